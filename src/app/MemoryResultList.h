@@ -1,0 +1,67 @@
+#pragma once
+// ResultList in memory, with a hash index of the trimmed keywords. Thread-safe: every
+// operation takes the list's mutex. The window's list model keeps its rows in one of these.
+
+#include <mutex>
+#include <unordered_map>
+
+#include "app/ResultList.h"
+
+namespace kwq {
+
+class MemoryResultList : public ResultList {
+ public:
+  MemoryResultList();
+
+  int RowCount() override;
+  int ColumnCount() override;
+  int AppendRow(const Text& numberText) override;
+  Text GetCellText(int row, int column) override;
+  void SetCellText(int row, int column, const Text& text) override;
+  int GetCheckState(int row) override;
+  void SetCheckState(int row, int state) override;
+  int GetItemValue(int row) override;
+  void SetItemValue(int row, int value) override;
+  int GetCellPicture(int row, int column) override;
+  void SetCellPicture(int row, int column, int picture) override;
+  void DeleteRow(int row) override;
+  void DeleteAllRows() override;
+  void ScrollIntoView(int row) override;
+  Text GetColumnTitle(int column) override;
+  void SetColumnTitle(int column, const Text& title) override;
+  int GetCurrentSelection() override;
+  void SetCurrentSelection(int row) override;
+
+  int AppendFullRow(const KeywordRow& cells) override;
+  int AppendRowIfNewKeyword(const KeywordRow& cells) override;
+  int FindKeyword(std::string_view trimmedKeyword) override;
+  std::vector<Text> ReadColumn(int column) override;
+  std::vector<ListRow> ReadRows() override;
+  void DeleteRows(std::vector<int> rows) override;
+  void PermuteRows(const std::vector<int>& order) override;
+  void SetCheckStates(const std::vector<int>& states) override;
+  void RenumberRows() override;
+
+  int LastScrolledRow();  // what ScrollIntoView was last asked for; -1 before
+
+ private:
+  struct Row {
+    KeywordRow cells;
+    std::array<int, kColumnCount> pictures{};
+    int checkState = 0;
+    int itemValue = 0;
+  };
+  bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
+  int AppendLocked(const KeywordRow& cells);
+  void IndexAdd(const Text& keyword);
+  void IndexRemove(const Text& keyword);
+
+  std::mutex mutex_;
+  std::vector<Row> rows_;
+  std::array<Text, kColumnCount> titles_;
+  std::unordered_map<Text, int> keywordCounts_;  // trimmed keyword -> rows holding it
+  int selection_ = -1;
+  int lastScrolled_ = -1;
+};
+
+}  // namespace kwq

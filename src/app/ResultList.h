@@ -1,0 +1,71 @@
+#pragma once
+// The result table: the program's only copy of the results.
+//
+// Rows and columns count from 0. Every operation is atomic with respect to every other;
+// a sequence of operations is not. Operations on rows or columns that do not exist read
+// empty text, 0 or -1 and write nothing. The window's list implements this by carrying
+// each call out on the UI thread; MemoryResultList implements it for tests and benchmarks.
+
+#include <vector>
+
+#include "app/KeywordRow.h"
+
+namespace kwq {
+
+// One row as the bulk reads return it.
+struct ListRow {
+  KeywordRow cells;
+  int checkState = 0;  // 1 checked, 0 unchecked
+  int itemValue = 0;
+};
+
+class ResultList {
+ public:
+  virtual ~ResultList() = default;
+
+  virtual int RowCount() = 0;
+  virtual int ColumnCount() = 0;
+  // Adds a row after the last; the other cells empty, unchecked, itemValue 0. Returns its index.
+  virtual int AppendRow(const Text& numberText) = 0;
+  virtual Text GetCellText(int row, int column) = 0;
+  virtual void SetCellText(int row, int column, const Text& text) = 0;
+  virtual int GetCheckState(int row) = 0;  // 1, 0, or -1 for a row that does not exist
+  virtual void SetCheckState(int row, int state) = 0;
+  virtual int GetItemValue(int row) = 0;
+  virtual void SetItemValue(int row, int value) = 0;
+  virtual int GetCellPicture(int row, int column) = 0;
+  virtual void SetCellPicture(int row, int column, int picture) = 0;
+  virtual void DeleteRow(int row) = 0;
+  virtual void DeleteAllRows() = 0;  // titles stay
+  virtual void ScrollIntoView(int row) = 0;
+  virtual Text GetColumnTitle(int column) = 0;
+  virtual void SetColumnTitle(int column, const Text& title) = 0;
+  virtual int GetCurrentSelection() = 0;  // -1 when none
+  virtual void SetCurrentSelection(int row) = 0;  // below 0 clears
+
+  // Bulk operations: one call where a cell-by-cell loop would need thousands, with the
+  // same result as that loop.
+
+  // Appends a row with all its cells; returns its index.
+  virtual int AppendFullRow(const KeywordRow& cells) = 0;
+  // Appends the row unless some row's keyword (column 1), trimmed of spaces, equals the
+  // new row's trimmed keyword byte for byte; returns the new index, or -1 for a duplicate.
+  virtual int AppendRowIfNewKeyword(const KeywordRow& cells) = 0;
+  // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
+  virtual int FindKeyword(std::string_view trimmedKeyword) = 0;
+  virtual std::vector<Text> ReadColumn(int column) = 0;
+  virtual std::vector<ListRow> ReadRows() = 0;
+  // Deletes the given rows (indexes into the list as it stands; duplicates and rows that
+  // do not exist are ignored); the others keep their order.
+  virtual void DeleteRows(std::vector<int> rows) = 0;
+  // Reorders the first order.size() rows: row t becomes the former row order[t], with its
+  // cells, pictures, check state and itemValue. `order` must be a permutation of
+  // 0..order.size()-1; otherwise nothing changes. Rows past order.size() stay in place.
+  virtual void PermuteRows(const std::vector<int>& order) = 0;
+  // Sets the check state of the first states.size() rows.
+  virtual void SetCheckStates(const std::vector<int>& states) = 0;
+  // Writes j + 1 into column 0 of every row j.
+  virtual void RenumberRows() = 0;
+};
+
+}  // namespace kwq

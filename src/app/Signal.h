@@ -1,0 +1,32 @@
+#pragma once
+// A wake-up that waiting workers share: sleeps and pause waits end early when the
+// program closes, and pause waits re-check their flags when a command changes them.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace kwq {
+
+class WakeSignal {
+ public:
+  // Wakes every waiter so that it re-checks its condition.
+  void Notify();
+  // Marks the program as closing and wakes every waiter; from then on waits return at once.
+  void Close();
+  bool Closing() const { return closing_.load(); }
+
+  // Waits until `duration` has passed or Close() was called; false when closing.
+  bool SleepFor(std::chrono::milliseconds duration);
+  // Waits until Notify()/Close() or at most `limit`; false when closing.
+  bool WaitForChange(std::chrono::milliseconds limit);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::atomic<bool> closing_{false};
+  unsigned long generation_ = 0;
+};
+
+}  // namespace kwq

@@ -1,0 +1,46 @@
+#pragma once
+// The program's one network operation: one HTTP(S) request over libcurl.
+//
+// Never throws. Failures come back as an empty text with a numbered message (700..713)
+// in statusText; see HttpFailure.h.
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "text/Text.h"
+
+namespace kwq {
+
+enum class HttpMethod : int { kGet = 0, kPost = 1, kHead = 2, kPut = 3 };
+
+struct HttpRequest {
+  Text url;                     // absolute http:// or https:// URL
+  int method = 0;               // 0 GET, 1 POST, 2 HEAD, 3 PUT; anything else GET
+  Text postData;                // sent unchanged
+  std::optional<Text> cookies;  // nullopt: not passed; "" : passed empty
+  Text extraHeaders;            // lines each ending in CR LF; they win over the defaults
+  bool noRedirect = false;
+  Text userName;
+  Text password;
+  Text proxy;                   // host:port; empty for none
+  Text proxyUserName;
+  Text proxyPassword;
+  int timeoutSeconds = 0;       // below 1: 30 seconds
+  // Set to true from any thread to abort the transfer (the window does this on close).
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+struct HttpResult {
+  Text text;                    // the result: body up to its first zero byte, decoded
+  std::optional<Text> cookies;  // the passed cookies merged with the answer's (when passed)
+  Text returnedCookies;
+  Text responseHeaders;         // raw header block of the final answer
+  Text location;
+  Text statusText;              // "200 OK", or a failure message
+  std::string responseBytes;    // every byte of the body
+};
+
+HttpResult HttpFetch(const HttpRequest& request);
+
+}  // namespace kwq

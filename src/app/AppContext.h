@@ -1,0 +1,34 @@
+#pragma once
+// Everything a command of the program works with, handed to the engine's routines.
+
+#include "app/AppState.h"
+#include "app/Clock.h"
+#include "app/Desktop.h"
+#include "app/ResultList.h"
+#include "app/WindowControls.h"
+#include "app/Workers.h"
+#include "session/CookieStore.h"
+
+namespace kwq {
+
+// Where the program's requests go. The product's values are fixed; tests point them at
+// servers on 127.0.0.1 (scheme "http://").
+struct Hosts {
+  Text scheme = "https://";
+  Text marketTrendHost = "sycm.taobao.com/mc";
+  Text analyticsPortalHost = "sycm.taobao.com";
+};
+
+struct AppContext {
+  AppState& state;
+  ResultList& list;
+  WindowControls& window;
+  CookieStore& cookies;
+  DesktopServices& desktop;
+  const Clock& clock;
+  Sleeper& sleeper;
+  WorkerThreads& workers;
+  Hosts hosts;
+};
+
+}  // namespace kwq

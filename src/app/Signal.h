@@ -16,6 +16,8 @@ class WakeSignal {
   // Marks the program as closing and wakes every waiter; from then on waits return at once.
   void Close();
   bool Closing() const { return closing_.load(); }
+  // The closing flag itself, for transfers that poll it (HttpRequest::cancel).
+  const std::atomic<bool>& ClosingFlag() const { return closing_; }
 
   // Waits until `duration` has passed or Close() was called; false when closing.
   bool SleepFor(std::chrono::milliseconds duration);

@@ -1,0 +1,231 @@
+#include "app/MemoryResultList.h"
+
+#include <algorithm>
+
+namespace kwq {
+
+MemoryResultList::MemoryResultList() {
+  for (int column = 0; column < kColumnCount; ++column) {
+    titles_[column] = Gbk(kColumnTitlesUtf8[column]);
+  }
+}
+
+int MemoryResultList::RowCount() {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(rows_.size());
+}
+
+int MemoryResultList::ColumnCount() { return kColumnCount; }
+
+int MemoryResultList::AppendRow(const Text& numberText) {
+  KeywordRow cells;
+  cells[kColNumber] = numberText;
+  std::lock_guard lock(mutex_);
+  return AppendLocked(cells);
+}
+
+Text MemoryResultList::GetCellText(int row, int column) {
+  std::lock_guard lock(mutex_);
+  if (!Exists(row) || column < 0 || column >= kColumnCount) return {};
+  return rows_[row].cells[column];
+}
+
+void MemoryResultList::SetCellText(int row, int column, const Text& text) {
+  std::lock_guard lock(mutex_);
+  if (!Exists(row) || column < 0 || column >= kColumnCount) return;
+  Text& cell = rows_[row].cells[column];
+  if (column == kColKeyword) {
+    IndexRemove(cell);
+    IndexAdd(text);
+  }
+  cell = text;
+}
+
+int MemoryResultList::GetCheckState(int row) {
+  std::lock_guard lock(mutex_);
+  return Exists(row) ? rows_[row].checkState : -1;
+}
+
+void MemoryResultList::SetCheckState(int row, int state) {
+  std::lock_guard lock(mutex_);
+  if (Exists(row)) rows_[row].checkState = state ? 1 : 0;
+}
+
+int MemoryResultList::GetItemValue(int row) {
+  std::lock_guard lock(mutex_);
+  return Exists(row) ? rows_[row].itemValue : 0;
+}
+
+void MemoryResultList::SetItemValue(int row, int value) {
+  std::lock_guard lock(mutex_);
+  if (Exists(row)) rows_[row].itemValue = value;
+}
+
+int MemoryResultList::GetCellPicture(int row, int column) {
+  std::lock_guard lock(mutex_);
+  if (!Exists(row) || column < 0 || column >= kColumnCount) return 0;
+  return rows_[row].pictures[column];
+}
+
+void MemoryResultList::SetCellPicture(int row, int column, int picture) {
+  std::lock_guard lock(mutex_);
+  if (Exists(row) && column >= 0 && column < kColumnCount) rows_[row].pictures[column] = picture;
+}
+
+void MemoryResultList::DeleteRow(int row) {
+  std::lock_guard lock(mutex_);
+  if (!Exists(row)) return;
+  IndexRemove(rows_[row].cells[kColKeyword]);
+  rows_.erase(rows_.begin() + row);
+  // The selection follows its row, as in a list view.
+  if (selection_ == row) {
+    selection_ = -1;
+  } else if (selection_ > row) {
+    --selection_;
+  }
+}
+
+void MemoryResultList::DeleteAllRows() {
+  std::lock_guard lock(mutex_);
+  rows_.clear();
+  keywordCounts_.clear();
+  selection_ = -1;
+}
+
+void MemoryResultList::ScrollIntoView(int row) {
+  std::lock_guard lock(mutex_);
+  lastScrolled_ = row;
+}
+
+int MemoryResultList::LastScrolledRow() {
+  std::lock_guard lock(mutex_);
+  return lastScrolled_;
+}
+
+Text MemoryResultList::GetColumnTitle(int column) {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= kColumnCount) return {};
+  return titles_[column];
+}
+
+void MemoryResultList::SetColumnTitle(int column, const Text& title) {
+  std::lock_guard lock(mutex_);
+  if (column >= 0 && column < kColumnCount) titles_[column] = title;
+}
+
+int MemoryResultList::GetCurrentSelection() {
+  std::lock_guard lock(mutex_);
+  return selection_;
+}
+
+void MemoryResultList::SetCurrentSelection(int row) {
+  std::lock_guard lock(mutex_);
+  if (row < 0) {
+    selection_ = -1;
+  } else if (Exists(row)) {
+    selection_ = row;
+  }
+}
+
+int MemoryResultList::AppendFullRow(const KeywordRow& cells) {
+  std::lock_guard lock(mutex_);
+  return AppendLocked(cells);
+}
+
+int MemoryResultList::AppendRowIfNewKeyword(const KeywordRow& cells) {
+  std::lock_guard lock(mutex_);
+  if (keywordCounts_.contains(TrimSpaces(cells[kColKeyword]))) return -1;
+  return AppendLocked(cells);
+}
+
+int MemoryResultList::FindKeyword(std::string_view trimmedKeyword) {
+  std::lock_guard lock(mutex_);
+  if (!keywordCounts_.contains(Text(trimmedKeyword))) return -1;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (TrimSpaces(rows_[row].cells[kColKeyword]) == trimmedKeyword) return static_cast<int>(row);
+  }
+  return -1;
+}
+
+std::vector<Text> MemoryResultList::ReadColumn(int column) {
+  std::lock_guard lock(mutex_);
+  std::vector<Text> texts;
+  if (column < 0 || column >= kColumnCount) return texts;
+  texts.reserve(rows_.size());
+  for (const Row& row : rows_) texts.push_back(row.cells[column]);
+  return texts;
+}
+
+std::vector<ListRow> MemoryResultList::ReadRows() {
+  std::lock_guard lock(mutex_);
+  std::vector<ListRow> out;
+  out.reserve(rows_.size());
+  for (const Row& row : rows_) out.push_back({row.cells, row.checkState, row.itemValue});
+  return out;
+}
+
+void MemoryResultList::DeleteRows(std::vector<int> rows) {
+  std::lock_guard lock(mutex_);
+  std::vector<char> doomed(rows_.size(), 0);
+  for (int row : rows) {
+    if (Exists(row)) doomed[row] = 1;
+  }
+  std::size_t kept = 0;
+  int newSelection = -1;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (doomed[row]) {
+      IndexRemove(rows_[row].cells[kColKeyword]);
+      continue;
+    }
+    if (static_cast<int>(row) == selection_) newSelection = static_cast<int>(kept);
+    if (kept != row) rows_[kept] = std::move(rows_[row]);
+    ++kept;
+  }
+  rows_.resize(kept);
+  selection_ = newSelection;
+}
+
+void MemoryResultList::PermuteRows(const std::vector<int>& order) {
+  std::lock_guard lock(mutex_);
+  const std::size_t n = order.size();
+  if (n > rows_.size()) return;
+  std::vector<char> seen(n, 0);
+  for (int source : order) {
+    if (source < 0 || static_cast<std::size_t>(source) >= n || seen[source]) return;
+    seen[source] = 1;
+  }
+  std::vector<Row> moved;
+  moved.reserve(n);
+  for (int source : order) moved.push_back(std::move(rows_[source]));
+  std::move(moved.begin(), moved.end(), rows_.begin());
+  // The selection stays on its index: the sort decides where it goes afterwards.
+}
+
+void MemoryResultList::SetCheckStates(const std::vector<int>& states) {
+  std::lock_guard lock(mutex_);
+  const std::size_t n = std::min(states.size(), rows_.size());
+  for (std::size_t row = 0; row < n; ++row) rows_[row].checkState = states[row] ? 1 : 0;
+}
+
+void MemoryResultList::RenumberRows() {
+  std::lock_guard lock(mutex_);
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    rows_[row].cells[kColNumber] = std::to_string(row + 1);
+  }
+}
+
+int MemoryResultList::AppendLocked(const KeywordRow& cells) {
+  Row& row = rows_.emplace_back();
+  row.cells = cells;
+  IndexAdd(cells[kColKeyword]);
+  return static_cast<int>(rows_.size()) - 1;
+}
+
+void MemoryResultList::IndexAdd(const Text& keyword) { ++keywordCounts_[TrimSpaces(keyword)]; }
+
+void MemoryResultList::IndexRemove(const Text& keyword) {
+  auto it = keywordCounts_.find(TrimSpaces(keyword));
+  if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
+}
+
+}  // namespace kwq

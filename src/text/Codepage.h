@@ -12,6 +12,7 @@
 
 namespace kwq {
 
+// Both read their input up to its first zero byte, as texts hold none.
 Text GbkToUtf8(std::string_view gbk);
 Text Utf8ToGbk(std::string_view utf8);
 

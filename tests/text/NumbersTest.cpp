@@ -1,0 +1,94 @@
+#include "text/Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kwq {
+namespace {
+
+struct NumberCase {
+  Text text;
+  double expected;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+
+class TextToNumberTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(TextToNumberTest, ReadsTheLeadingNumber) {
+  EXPECT_DOUBLE_EQ(TextToNumber(GetParam().text), GetParam().expected) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextToNumberTest,
+    testing::Values(NumberCase{"3.25%", 3.25}, NumberCase{Gbk("＋１２．５"), 12.5},
+                    NumberCase{Gbk("－３"), -3}, NumberCase{"  \t-7.5e2x", -750},
+                    NumberCase{Gbk("　4"), 4}, NumberCase{"1e", 1}, NumberCase{"2E-2", 0.02},
+                    NumberCase{".5", 0.5}, NumberCase{"-.5", -0.5}, NumberCase{"5.", 5},
+                    NumberCase{"abc", 0}, NumberCase{"", 0}, NumberCase{".", 0},
+                    NumberCase{"+-1", 0}, NumberCase{"null,", 0}, NumberCase{"0.0215,", 0.0215},
+                    NumberCase{"12345.6,\"shv\"", 12345.6}, NumberCase{"1e-400", 0},
+                    NumberCase{"\xA3\xA4"
+                               "5",
+                               0}));  // full-width yen is no digit
+
+TEST(TextToNumber, OverflowGivesInfinity) {
+  EXPECT_EQ(TextToNumber("1e400"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(TextToNumber("-1e400"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(TextToNumber(std::string(400, '9')), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(TextToNumber("0." + std::string(400, '0') + "1"), 0);
+}
+
+TEST(TextToInteger, StopsAtTheFirstNonDigit) {
+  EXPECT_EQ(TextToInteger("12.9"), 12);
+  EXPECT_EQ(TextToInteger("-12.9"), -12);
+  EXPECT_EQ(TextToInteger(Gbk("＋１２３")), 123);
+  EXPECT_EQ(TextToInteger(" 123,"), 123);
+  EXPECT_EQ(TextToInteger("x1"), 0);
+  EXPECT_EQ(TextToInteger(""), 0);
+  EXPECT_EQ(TextToInteger("99999999999999999999"), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(TextToInteger("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(TextToInteger("-99999999999999999999"), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(RoundNumber, RoundsHalfAwayFromZeroWithASmallNudge) {
+  struct Case {
+    double value;
+    double expected;
+  };
+  for (const Case& c : {Case{2.5, 3}, Case{-2.5, -3}, Case{1.4999999999995, 2}, Case{1.49, 1},
+                        Case{0, 0}, Case{0.4, 0}, Case{12345.6, 12346}, Case{2345.4, 2345},
+                        Case{125.004, 125}, Case{-0.3, 0}}) {
+    EXPECT_EQ(RoundNumber(c.value), c.expected) << c.value;
+  }
+  EXPECT_FALSE(std::signbit(RoundNumber(-0.3)));
+  EXPECT_TRUE(std::isnan(RoundNumber(std::nan(""))));
+  EXPECT_EQ(RoundNumber(-std::numeric_limits<double>::infinity()),
+            -std::numeric_limits<double>::infinity());
+}
+
+TEST(NumberToText, WritesThirteenSignificantDigits) {
+  struct Case {
+    double value;
+    const char* expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const Case& c :
+       {Case{12346, "12346"}, Case{5.12, "5.12"}, Case{1.0 / 3 * 100, "33.33333333333"},
+        Case{0.0512 * 100, "5.12"}, Case{123 * 0.01, "1.23"}, Case{-4, "-4"}, Case{-0.0, "0"},
+        Case{1e20, "1e+20"}, Case{1e-7, "1e-07"}, Case{inf, "inf"}, Case{-inf, "-inf"},
+        Case{std::nan(""), "nan"}, Case{-std::nan(""), "nan"}}) {
+    EXPECT_EQ(NumberToText(c.value), c.expected) << c.value;
+  }
+}
+
+TEST(IntegerToText, WritesPlainDigits) {
+  EXPECT_EQ(IntegerToText(98765), "98765");
+  EXPECT_EQ(IntegerToText(-3), "-3");
+  EXPECT_EQ(IntegerToText(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+}
+
+}  // namespace
+}  // namespace kwq

@@ -1,0 +1,168 @@
+#include "app/MemoryResultList.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace kwq {
+namespace {
+
+KeywordRow Row(const char* number, const char* keyword) {
+  KeywordRow cells;
+  cells[kColNumber] = number;
+  cells[kColKeyword] = Gbk(keyword);
+  return cells;
+}
+
+std::vector<Text> Keywords(MemoryResultList& list) { return list.ReadColumn(kColKeyword); }
+
+TEST(MemoryResultList, RowsThatDoNotExistReadEmptyAndWriteNothing) {
+  MemoryResultList list;
+  EXPECT_EQ(list.AppendRow("1"), 0);
+  for (int i = 2; i <= 5; ++i) list.AppendRow(std::to_string(i));
+  EXPECT_EQ(list.AppendRow("6"), 5);
+  EXPECT_EQ(list.ColumnCount(), 11);
+
+  for (int row : {-1, 6, 7}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(list.GetCellText(row, 0), "");
+    EXPECT_EQ(list.GetCheckState(row), -1);
+    EXPECT_EQ(list.GetItemValue(row), 0);
+    list.SetCellText(row, 1, "x");
+    list.SetCheckState(row, 1);
+    list.DeleteRow(row);
+  }
+  EXPECT_EQ(list.GetCellText(0, 11), "");
+  EXPECT_EQ(list.GetCellText(0, -1), "");
+  EXPECT_EQ(list.RowCount(), 6);
+  EXPECT_EQ(list.GetCheckState(0), 0);  // a new row starts unchecked
+}
+
+TEST(MemoryResultList, DeletingMovesLaterRowsUpAndKeepsTitles) {
+  MemoryResultList list;
+  for (int i = 0; i < 5; ++i) list.AppendRow(std::to_string(i));
+  list.SetColumnTitle(2, Gbk("搜索人气↓"));
+  list.DeleteRow(2);
+  EXPECT_EQ(list.RowCount(), 4);
+  EXPECT_EQ(list.GetCellText(2, 0), "3");
+  list.DeleteAllRows();
+  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_EQ(list.GetColumnTitle(2), Gbk("搜索人气↓"));
+  EXPECT_EQ(list.GetColumnTitle(0), Gbk("编号"));
+}
+
+TEST(MemoryResultList, KeywordIndexFollowsEveryChange) {
+  MemoryResultList list;
+  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("1", " 女装")), 0);
+  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("2", "女装\xe3\x80\x80")), -1);  // full-width space
+  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("2", "女装 ")), -1);
+  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("2", "Abc")), 1);
+  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("3", "abc")), 2);  // case counts
+  EXPECT_EQ(list.FindKeyword(Gbk("女装")), 0);
+  EXPECT_EQ(list.FindKeyword("abc"), 2);
+
+  list.SetCellText(0, kColKeyword, Gbk("连衣裙"));
+  EXPECT_EQ(list.FindKeyword(Gbk("女装")), -1);
+  EXPECT_EQ(list.FindKeyword(Gbk("连衣裙")), 0);
+
+  list.AppendFullRow(Row("4", "abc"));  // duplicates may be appended on purpose
+  list.DeleteRow(2);
+  EXPECT_EQ(list.FindKeyword("abc"), 2);  // the second copy is still there
+  list.DeleteRows({2});
+  EXPECT_EQ(list.FindKeyword("abc"), -1);
+  list.DeleteAllRows();
+  EXPECT_EQ(list.FindKeyword(Gbk("连衣裙")), -1);
+  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("1", "连衣裙")), 0);
+}
+
+TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {
+  MemoryResultList list;
+  for (const char* k : {"a", "b", "c", "d", "e"}) list.AppendFullRow(Row("", k));
+  list.SetCurrentSelection(3);
+  list.DeleteRows({4, 1, 1, 2, 99, -1});
+  EXPECT_EQ(Keywords(list), (std::vector<Text>{"a", "d"}));
+  EXPECT_EQ(list.GetCurrentSelection(), 1);
+  list.DeleteRows({1});
+  EXPECT_EQ(list.GetCurrentSelection(), -1);
+}
+
+TEST(MemoryResultList, PermuteMovesWholeRowsAndRejectsBadOrders) {
+  MemoryResultList list;
+  for (const char* k : {"a", "b", "c", "d"}) list.AppendFullRow(Row(k, k));
+  list.SetCheckState(0, 1);
+  list.SetItemValue(1, 7);
+  list.SetCellPicture(2, 5, 3);
+
+  list.PermuteRows({2, 0, 1});  // the fourth row stays put
+  EXPECT_EQ(Keywords(list), (std::vector<Text>{"c", "a", "b", "d"}));
+  EXPECT_EQ(list.GetCellText(0, kColNumber), "c");
+  EXPECT_EQ(list.GetCheckState(1), 1);
+  EXPECT_EQ(list.GetItemValue(2), 7);
+  EXPECT_EQ(list.GetCellPicture(0, 5), 3);
+
+  for (const std::vector<int>& bad : {std::vector<int>{0, 0}, {0, 4}, {0, 1, 2, 3, 4}, {-1}}) {
+    list.PermuteRows(bad);
+    EXPECT_EQ(Keywords(list), (std::vector<Text>{"c", "a", "b", "d"}));
+  }
+}
+
+TEST(MemoryResultList, RenumberAndCheckStates) {
+  MemoryResultList list;
+  for (const char* k : {"a", "b", "c"}) list.AppendFullRow(Row("9", k));
+  list.RenumberRows();
+  EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3"}));
+  list.SetCheckStates({1, 0});
+  EXPECT_EQ(list.GetCheckState(0), 1);
+  EXPECT_EQ(list.GetCheckState(2), 0);
+  const auto rows = list.ReadRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].checkState, 1);
+  EXPECT_EQ(rows[1].cells[kColKeyword], "b");
+}
+
+TEST(MemoryResultList, SelectionRules) {
+  MemoryResultList list;
+  EXPECT_EQ(list.GetCurrentSelection(), -1);
+  list.AppendRow("1");
+  list.AppendRow("2");
+  list.SetCurrentSelection(1);
+  EXPECT_EQ(list.GetCurrentSelection(), 1);
+  list.SetCurrentSelection(5);  // no such row: unchanged
+  EXPECT_EQ(list.GetCurrentSelection(), 1);
+  list.SetCurrentSelection(-7);
+  EXPECT_EQ(list.GetCurrentSelection(), -1);
+}
+
+// Appends, duplicate tests, deletions and reorders from several threads at once: every
+// operation stays whole and the index never disagrees with the cells.
+TEST(MemoryResultList, OperationsAreAtomicUnderConcurrentCallers) {
+  MemoryResultList list;
+  constexpr int kWords = 2000;
+  auto appender = [&](int offset) {
+    for (int i = 0; i < kWords; ++i) {
+      list.AppendRowIfNewKeyword(Row("", std::to_string((i + offset) % kWords).c_str()));
+    }
+  };
+  std::thread a(appender, 0), b(appender, kWords / 2);
+  std::thread shuffler([&] {
+    for (int i = 0; i < 200; ++i) {
+      const int n = list.RowCount();
+      std::vector<int> order;
+      for (int r = n - 1; r >= 0; --r) order.push_back(r);
+      list.PermuteRows(order);
+      list.ReadRows();
+    }
+  });
+  a.join();
+  b.join();
+  shuffler.join();
+  EXPECT_EQ(list.RowCount(), kWords);  // each word exactly once
+  for (int i = 0; i < kWords; i += 97) {
+    const int row = list.FindKeyword(std::to_string(i));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list.GetCellText(row, kColKeyword), std::to_string(i));
+  }
+}
+
+}  // namespace
+}  // namespace kwq

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "app/Signal.h"
+#include "app/Workers.h"
+
+namespace kwq {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(WakeSignal, CloseEndsSleepsAndWaitsAtOnce) {
+  WakeSignal signal;
+  WorkerThreads workers;
+  std::atomic<int> woken{0};
+  for (int i = 0; i < 3; ++i) {
+    workers.Start([&] {
+      if (!signal.SleepFor(10min)) ++woken;
+    });
+  }
+  workers.Start([&] {
+    while (signal.WaitForChange(10min)) {
+    }
+    ++woken;
+  });
+  signal.Close();
+  workers.JoinAll();  // would hang for ten minutes if a wait missed the close
+  EXPECT_EQ(woken, 4);
+  EXPECT_FALSE(signal.SleepFor(10min));
+  EXPECT_TRUE(signal.Closing());
+  EXPECT_TRUE(signal.ClosingFlag().load());
+}
+
+TEST(WakeSignal, NotifyWakesAWaiterWithoutClosing) {
+  WakeSignal signal;
+  std::atomic<bool> started{false}, returned{false};
+  WorkerThreads workers;
+  workers.Start([&] {
+    started = true;
+    returned = signal.WaitForChange(10min);
+  });
+  while (!started) std::this_thread::yield();
+  // The waiter may not be waiting yet; keep notifying until it has returned.
+  while (workers.Running() > 0) {
+    signal.Notify();
+    std::this_thread::sleep_for(1ms);
+  }
+  workers.JoinAll();
+  EXPECT_TRUE(returned);
+  EXPECT_TRUE(signal.SleepFor(1ms));
+}
+
+TEST(WorkerThreads, ManyShortRunsAreJoined) {
+  WorkerThreads workers;
+  std::atomic<int> ran{0};
+  for (int i = 0; i < 50; ++i) workers.Start([&] { ++ran; });
+  workers.JoinAll();
+  EXPECT_EQ(ran, 50);
+  EXPECT_EQ(workers.Running(), 0);
+}
+
+}  // namespace
+}  // namespace kwq

@@ -1,0 +1,25 @@
+// The number rules on arbitrary texts.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "text/Numbers.h"
+
+using namespace kwq;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const double number = TextToNumber(input);
+  TextToInteger(input);
+  const double rounded = RoundNumber(number);
+  if (std::isfinite(number) && std::isfinite(rounded) && std::fabs(rounded - number) > 1.0) {
+    std::abort();
+  }
+  const Text written = NumberToText(number);
+  // What NumberToText writes reads back as the same number to 13 digits.
+  if (std::isfinite(number) && number != 0) {
+    const double back = TextToNumber(written);
+    if (std::fabs(back - number) > std::fabs(number) * 1e-12) std::abort();
+  }
+  return 0;
+}

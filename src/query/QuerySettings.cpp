@@ -1,0 +1,110 @@
+#include "query/QuerySettings.h"
+
+#include <chrono>
+#include <random>
+#include <string>
+
+namespace kwq {
+namespace {
+
+constexpr std::int32_t kFixedDelaysMs[] = {3000, 5000, 8000};
+constexpr int kRandomDelayIndex = 3;
+constexpr std::int32_t kRandomDelayMinMs = 50000;
+constexpr std::int32_t kRandomDelayMaxMs = 120000;
+
+std::int32_t DrawRandomDelay(const Clock& clock) {
+  // Seeded afresh for every run, from the clock and the system's entropy source.
+  const auto ticks = clock.Now().time_since_epoch().count();
+  std::random_device entropy;
+  std::seed_seq seed{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32),
+                     entropy()};
+  std::mt19937 generator(seed);
+  std::uniform_int_distribution<std::int32_t> draw(kRandomDelayMinMs, kRandomDelayMaxMs);
+  return draw(generator);
+}
+
+std::int32_t ReadDelay(int index, const Clock& clock) {
+  if (index >= 0 && index < kRandomDelayIndex) return kFixedDelaysMs[index];
+  if (index == kRandomDelayIndex) return DrawRandomDelay(clock);
+  return 0;
+}
+
+void ReadDevice(int index, AppState& state) {
+  if (index >= 0 && index <= 2) state.deviceCode = std::to_string(index);
+}
+
+void ReadPeriod(int index, const Clock& clock, AppState& state) {
+  constexpr int kSpanDays[] = {1, 7, 30};
+  if (index >= 0 && index <= 2) {
+    const CalendarDate today = clock.LocalDate(clock.Now());
+    state.endDate = AddDays(today, -1);
+    state.startDate = AddDays(state.endDate, -(kSpanDays[index] - 1));
+    state.recentDays = std::to_string(kSpanDays[index]);
+  }
+  state.endDateText = FormatRequestDate(state.endDate);
+  state.startDateText = FormatRequestDate(state.startDate);
+}
+
+}  // namespace
+
+QuerySettings ReadQuerySettings(WindowControls& window, const Clock& clock, AppState& state) {
+  QuerySettings settings;
+  settings.delayMs = ReadDelay(window.GetComboIndex(control::kDelay), clock);
+  ReadDevice(window.GetComboIndex(control::kDevice), state);
+  ReadPeriod(window.GetComboIndex(control::kPeriod), clock, state);
+  settings.seedOnly = window.IsTicked(control::kSeedOnly);
+  settings.seedKeywords = SplitSeedKeywords(window.GetEditText(control::kSeedKeywords));
+  return settings;
+}
+
+Text FormatRequestDate(const CalendarDate& date) {
+  return std::to_string(date.year) + "-" + std::to_string(date.month) + "-" +
+         std::to_string(date.day);
+}
+
+CalendarDate AddDays(const CalendarDate& date, int days) {
+  using namespace std::chrono;
+  const year_month_day start{year{date.year}, month{static_cast<unsigned>(date.month)},
+                             day{static_cast<unsigned>(date.day)}};
+  const year_month_day moved{sys_days{start} + std::chrono::days{days}};
+  return {static_cast<int>(moved.year()), static_cast<int>(static_cast<unsigned>(moved.month())),
+          static_cast<int>(static_cast<unsigned>(moved.day()))};
+}
+
+std::vector<Text> SplitSeedKeywords(std::string_view text) {
+  constexpr std::string_view kLineBreak = "\r\n";
+  std::vector<Text> pieces;
+  std::size_t from = 0;
+  for (std::size_t at = text.find(kLineBreak); at != std::string_view::npos;
+       at = text.find(kLineBreak, from)) {
+    pieces.emplace_back(text.substr(from, at - from));
+    from = at + kLineBreak.size();
+  }
+  if (from < text.size()) pieces.emplace_back(text.substr(from));
+  return pieces;
+}
+
+Text BuildRelatedWordUrl(const AppState& state, const Hosts& hosts, std::string_view encodedKeyword,
+                         std::string_view timestamp) {
+  Text url;
+  url.reserve(256);
+  url += hosts.scheme;
+  url += hosts.marketTrendHost;
+  url += "/searchword/relatedWord.json?dateRange=";
+  url += state.startDateText;
+  url += "%7C";
+  url += state.endDateText;
+  url += "&dateType=recent";
+  url += state.recentDays;
+  url += "&device=";
+  url += state.deviceCode;
+  url += "&keyword=";
+  url += encodedKeyword;
+  url += "&sycmToken=";
+  url += state.token.Get();
+  url += "&_=";
+  url += timestamp;
+  return url;
+}
+
+}  // namespace kwq

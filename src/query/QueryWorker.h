@@ -1,0 +1,22 @@
+#pragma once
+// The search: one worker run per click on the search button, asking the related-word
+// service about each seed keyword and listing the words it answers with.
+
+#include "app/AppContext.h"
+
+namespace kwq {
+
+// Search button: refuses before sign-in; otherwise clears the pause and stop flags and
+// starts a run on a worker thread. Returns at once.
+void StartSearch(AppContext& ctx);
+
+// One search run, start to end, on the calling thread. Runs take ctx.state.queryLock in
+// turn: a run started while another works waits for it.
+void QueryWorker(AppContext& ctx);
+
+// Menu commands; each writes its flag and wakes a paused run.
+void PauseQuery(AppState& state);
+void StopQuery(AppState& state);
+void ResumeQuery(AppState& state);
+
+}  // namespace kwq

@@ -1,0 +1,102 @@
+#include "query/ResponseParser.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "query/Codecs.h"
+#include "text/Codepage.h"
+#include "text/Numbers.h"
+
+namespace kwq {
+namespace {
+
+const Text kEmpty;
+
+// A text holding the whole number, or the real one's text when it has no integer form.
+Text WholeNumberText(double value) {
+  constexpr double kLimit = 9.2e18;  // inside the int64 range
+  if (std::isfinite(value) && std::fabs(value) < kLimit) {
+    return IntegerToText(static_cast<std::int64_t>(value));
+  }
+  return NumberToText(value);
+}
+
+}  // namespace
+
+const FieldRule& FieldRuleFor(int column) { return kFieldRules[column - kColKeyword]; }
+
+Text StripMatch(const FieldRule& rule, std::string_view match) {
+  Text value = ReplaceAll(match, rule.keyText, "");
+  return ReplaceAll(value, rule.terminator, "");
+}
+
+Text ConvertField(const FieldRule& rule, std::string_view value) {
+  switch (rule.conversion) {
+    case FieldConversion::kText:
+      return Text(value);
+    case FieldConversion::kRounded:
+      return NumberToText(RoundNumber(TextToNumber(value)));
+    case FieldConversion::kPercent:
+      return NumberToText(TextToNumber(value) * 100) + "%";
+    case FieldConversion::kWholeNumber:
+      return WholeNumberText(RoundNumber(TextToNumber(value)));
+    case FieldConversion::kHundredths:
+      return NumberToText(static_cast<double>(TextToInteger(value)) * 0.01);
+    case FieldConversion::kPercentValue:
+      return NumberToText(TextToNumber(value) * 100);
+  }
+  return Text();
+}
+
+Text ExtractMatchValue(RegexObject& regex, const FieldRule& rule, std::string_view responseText,
+                       int k) {
+  regex.SearchText(rule.pattern, responseText);
+  return StripMatch(rule, regex.MatchText(k));
+}
+
+Text ComputeCompetition(std::string_view popularity, std::string_view goodsCount) {
+  return NumberToText(RoundNumber(TextToNumber(popularity) / TextToNumber(goodsCount) * 1000));
+}
+
+Text ComputeTransactionCost(std::string_view clickPrice, std::string_view conversionPercent) {
+  return NumberToText(
+      RoundNumber(TextToNumber(clickPrice) * 100 / TextToNumber(conversionPercent)));
+}
+
+ParsedAnswer::ParsedAnswer(Text responseText, Regexes& regexes)
+    : responseText_(std::move(responseText)) {
+  wordCount_ = CountOccurrences(responseText_, kWordCountKey);
+  noBuy_ = ContainsText(responseText_, kNoBuyMarker);
+  if (noBuy_ || wordCount_ == 0) return;
+  for (int i = 0; i < kFieldRuleCount; ++i) {
+    RegexObject& regex = regexes[i];
+    regex.SearchText(kFieldRules[i].pattern, responseText_);
+    std::vector<Text> matches = regex.AllMatchTexts();
+    // Words past the count are never read.
+    if (matches.size() > static_cast<std::size_t>(wordCount_)) matches.resize(wordCount_);
+    for (Text& match : matches) match = StripMatch(kFieldRules[i], match);
+    values_[i] = std::move(matches);
+  }
+}
+
+ParsedAnswer ParsedAnswer::FromBody(std::string_view utf8Body, Regexes& regexes) {
+  return ParsedAnswer(Utf8ToGbk(utf8Body), regexes);
+}
+
+const Text& ParsedAnswer::MatchValue(int column, int k) const {
+  const std::vector<Text>& values = values_[column - kColKeyword];
+  if (k < 1 || k > static_cast<int>(values.size())) return kEmpty;
+  return values[k - 1];
+}
+
+KeywordRow ParsedAnswer::ParseRelatedWord(int k) const {
+  KeywordRow row;
+  for (const FieldRule& rule : kFieldRules) {
+    row[rule.column] = ConvertField(rule, MatchValue(rule.column, k));
+  }
+  row[kColCost] = ComputeTransactionCost(row[kColClickPrice], row[kColConversion]);
+  return row;
+}
+
+}  // namespace kwq

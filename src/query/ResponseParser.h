@@ -1,0 +1,106 @@
+#pragma once
+// Reading a related-word answer: the word count, the no-subscription marker, the eight
+// field patterns and the two metrics the program derives from them.
+//
+// The answer is read with one pattern per field rather than as JSON: the k-th match of
+// every pattern is field of the k-th word, so a record that lacks a field shifts that
+// column for every later word. That is how the service's answers have always been read,
+// and the texts here stay equal to it.
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "app/KeywordRow.h"
+#include "regex/RegexObject.h"
+#include "text/Text.h"
+
+namespace kwq {
+
+// How the text left of a match becomes its column's text.
+enum class FieldConversion {
+  kText,          // as it stands, untrimmed
+  kRounded,       // rounded to a whole number
+  kPercent,       // times 100, followed by "%"
+  kWholeNumber,   // rounded, written as an integer
+  kHundredths,    // whole number of hundredths, shown in units
+  kPercentValue,  // times 100, without "%"
+};
+
+struct FieldRule {
+  int column;
+  std::string_view pattern;
+  std::string_view keyText;     // removed from the match, case-sensitive
+  std::string_view terminator;  // removed from the match after the key text
+  FieldConversion conversion;
+};
+
+inline constexpr int kFieldRuleCount = 8;
+
+// Columns 1 to 8, in column order.
+inline constexpr std::array<FieldRule, kFieldRuleCount> kFieldRules = {{
+    {kColKeyword, R"(keyword":".*?")", R"(keyword":")", R"(")", FieldConversion::kText},
+    {kColPopularity, R"(suv":.*?,)", R"(suv":)", ",", FieldConversion::kRounded},
+    {kColHeat, R"(shv":.*?,)", R"(shv":)", ",", FieldConversion::kRounded},
+    {kColClickRate, R"("clickRate":.*?,)", R"("clickRate":)", ",", FieldConversion::kPercent},
+    {kColMallClickShare, R"(tmClickRatio":.*?,)", R"(tmClickRatio":)", ",",
+     FieldConversion::kPercent},
+    {kColGoodsCount, R"(onlineGoodsCnt":.*?,)", R"(onlineGoodsCnt":)", ",",
+     FieldConversion::kWholeNumber},
+    {kColClickPrice, R"("p4pAmt":.*?,)", R"("p4pAmt":)", ",", FieldConversion::kHundredths},
+    {kColConversion, R"(payConvRate":.*?,)", R"(payConvRate":)", ",",
+     FieldConversion::kPercentValue},
+}};
+
+const FieldRule& FieldRuleFor(int column);  // column 1..8
+
+// The service's answer to an account without a subscription.
+inline constexpr std::string_view kNoBuyMarker = "No Buy";
+// Every related word carries this key once; its count (letter case ignored) is the word count.
+inline constexpr std::string_view kWordCountKey = "keyword";
+
+// The match with every key text, then every terminator, removed.
+Text StripMatch(const FieldRule& rule, std::string_view match);
+// The column text made from a field's remaining text.
+Text ConvertField(const FieldRule& rule, std::string_view value);
+
+// Runs the rule's pattern over the whole response text and returns the remaining text of
+// match k (1-based); empty when there is no match k.
+Text ExtractMatchValue(RegexObject& regex, const FieldRule& rule, std::string_view responseText,
+                       int k);
+
+// Competition: popularity per thousand goods on sale, rounded (column 9).
+Text ComputeCompetition(std::string_view popularity, std::string_view goodsCount);
+// Transaction cost: click price divided by the conversion rate in percent, times 100,
+// rounded (column 10). Zero divisors give the texts of infinite or undefined values.
+Text ComputeTransactionCost(std::string_view clickPrice, std::string_view conversionPercent);
+
+// One answer, with each field pattern run once over it and its matches kept, so that the
+// fields of word k are read without searching again.
+class ParsedAnswer {
+ public:
+  using Regexes = std::array<RegexObject, kFieldRuleCount>;
+
+  // `responseText` is the answer in GBK. The patterns run only when the answer holds words
+  // and no marker.
+  ParsedAnswer(Text responseText, Regexes& regexes);
+  // The answer body as the service sends it (UTF-8).
+  static ParsedAnswer FromBody(std::string_view utf8Body, Regexes& regexes);
+
+  const Text& ResponseText() const { return responseText_; }
+  int WordCount() const { return wordCount_; }
+  bool NoBuy() const { return noBuy_; }
+
+  // What ExtractMatchValue gives for the rule of `column` (1..8) and word k.
+  const Text& MatchValue(int column, int k) const;
+  // Columns 1 to 8 and 10 of word k; column 8 without "%", columns 0 and 9 empty.
+  KeywordRow ParseRelatedWord(int k) const;
+
+ private:
+  Text responseText_;
+  int wordCount_ = 0;
+  bool noBuy_ = false;
+  std::array<std::vector<Text>, kFieldRuleCount> values_;
+};
+
+}  // namespace kwq

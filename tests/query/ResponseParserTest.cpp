@@ -1,0 +1,182 @@
+#include "query/ResponseParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AnswerFixtures.h"
+#include "text/Codepage.h"
+
+namespace kwq {
+namespace {
+
+// Columns 1..10 of a word as UTF-8 ("" where the test does not look).
+using Columns = std::vector<std::string>;
+
+struct Case {
+  std::string name;
+  std::string body;  // UTF-8, as the service sends it
+  int wordCount;
+  int k;
+  Columns expected;  // columns 1..10; column 9 through ComputeCompetition
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": " << c.body; }
+
+class ParseRelatedWordTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ParseRelatedWordTest, ColumnTexts) {
+  const Case& c = GetParam();
+  ParsedAnswer::Regexes regexes;
+  const ParsedAnswer answer = ParsedAnswer::FromBody(c.body, regexes);
+  EXPECT_EQ(answer.WordCount(), c.wordCount);
+  EXPECT_FALSE(answer.NoBuy());
+
+  KeywordRow row = answer.ParseRelatedWord(c.k);
+  row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
+  for (int column = 1; column <= 10; ++column) {
+    EXPECT_EQ(Utf16StringToUtf8(GbkToUtf16String(row[column])), c.expected[column - 1])
+        << "column " << column;
+  }
+}
+
+const std::string kWorked = Answer(std::vector<Record>{
+    {"连衣裙女", "12345.6", "2345.4", "0.0512", "0.3", "98765", "123", "0.0215"},
+    {"连衣裙", "1", "1", "0.07", "1", "1", "1", "1"}});
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, ParseRelatedWordTest,
+    ::testing::Values(
+        // The last field of a record runs over "}" to the next comma; the "}" is ignored.
+        Case{"worked_example",
+             kWorked,
+             2,
+             1,
+             {"连衣裙女", "12346", "2345", "5.12%", "30%", "98765", "1.23", "2.15", "125", "57"}},
+        Case{"second_record",
+             kWorked,
+             2,
+             2,
+             {"连衣裙", "1", "1", "7%", "100%", "1", "0.01", "100", "1000", "0"}},
+        // Record a has no suv: every later word takes the next record's popularity.
+        Case{"missing_suv_word1",
+             Answer({R"({"keyword":"a","shv":2,"clickRate":0.1,"tmClickRatio":0.2,)"
+                     R"("onlineGoodsCnt":100,"p4pAmt":150,"payConvRate":0.05})",
+                     RecordJson({"b", "20"}), RecordJson({"c", "30"})}),
+             3,
+             1,
+             {"a", "20", "2", "10%", "20%", "100", "1.5", "5", "200", "30"}},
+        Case{"missing_suv_word3",
+             Answer({R"({"keyword":"a","shv":2,"clickRate":0.1,"tmClickRatio":0.2,)"
+                     R"("onlineGoodsCnt":100,"p4pAmt":150,"payConvRate":0.05})",
+                     RecordJson({"b", "20"}), RecordJson({"c", "30"})}),
+             3,
+             3,
+             {"c", "0", "2", "10%", "20%", "100", "1.5", "5", "0", "30"}},
+        // Keys match in any case; the case-sensitive key removal then leaves them in.
+        Case{"upper_case_keys",
+             Answer({R"({"KEYWORD":"Up","SUV":7,"Shv":8,"clickRate":0.1,"tmClickRatio":0.2,)"
+                     R"("onlineGoodsCnt":100,"p4pAmt":150,"payConvRate":0.05})"}),
+             1,
+             1,
+             {"KEYWORD:Up", "0", "0", "10%", "20%", "100", "1.5", "5", "0", "30"}},
+        // An escaped quote ends the keyword; the backslash stays.
+        Case{"escaped_quote",
+             Answer(std::vector<Record>{{R"(say\"hi\")"}}),
+             1,
+             1,
+             {R"(say\)", "1", "2", "10%", "20%", "100", "1.5", "5", "10", "30"}},
+        Case{"zero_goods_and_conversion",
+             Answer(std::vector<Record>{{"z", "5", "2", "0.1", "0.2", "0", "150", "0"}}),
+             1,
+             1,
+             {"z", "5", "2", "10%", "20%", "0", "1.5", "0", "inf", "inf"}},
+        Case{"zero_over_zero",
+             Answer(std::vector<Record>{{"z", "0", "2", "0.1", "0.2", "0", "0", "0"}}),
+             1,
+             1,
+             {"z", "0", "2", "10%", "20%", "0", "0", "0", "nan", "nan"}},
+        Case{"click_rate_one_third",
+             Answer(std::vector<Record>{{"t", "1", "2", "0.3333333333333333"}}),
+             1,
+             1,
+             {"t", "1", "2", "33.33333333333%", "20%", "100", "1.5", "5", "10", "30"}},
+        // The price's fraction is cut off before it is scaled.
+        Case{"p4p_fraction_cut",
+             Answer(std::vector<Record>{{"p", "1", "2", "0.1", "0.2", "100", "123.9"}}),
+             1,
+             1,
+             {"p", "1", "2", "10%", "20%", "100", "1.23", "5", "10", "25"}},
+        Case{"null_fields",
+             Answer(std::vector<Record>{
+                 {"n", "null", "null", "null", "null", "null", "null", "null"}}),
+             1,
+             1,
+             {"n", "0", "0", "0%", "0%", "0", "0", "0", "nan", "nan"}},
+        // Two more "keyword"s than records: the extra words read empty and zero.
+        Case{"more_words_than_matches",
+             Answer(std::vector<Record>{{"x"}}) + " keyword Keyword",
+             3,
+             3,
+             {"", "0", "0", "0%", "0%", "0", "0", "0", "nan", "nan"}}),
+    [](const auto& info) { return info.param.name; });
+
+// The kept match lists must give exactly what a fresh search per field and word gives.
+TEST(ParsedAnswerTest, MatchListsEqualOneSearchPerField) {
+  const std::vector<std::string> bodies = {
+      kWorked,
+      Answer({R"({"keyword":"a","shv":2,"clickRate":0.1,"tmClickRatio":0.2,)"
+              R"("onlineGoodsCnt":100,"p4pAmt":150,"payConvRate":0.05})",
+              RecordJson({"b", "20"}), RecordJson({"c", "30"})}),
+      Answer({R"({"KEYWORD":"Up","SUV":7,"Shv":8})", RecordJson({R"(q\"uote)"}),
+              R"({"keyword":"多字节 关键词","suv":1,"payConvRate":0.5})"}),
+      // A line feed stops "." so the field runs on to the next line's comma.
+      "{\"keyword\":\"line\nbreak\",\"suv\":1\n,\"suv\":2,\"keyword\":\"k\"}",
+  };
+  for (const std::string& body : bodies) {
+    ParsedAnswer::Regexes regexes;
+    const ParsedAnswer answer = ParsedAnswer::FromBody(body, regexes);
+    ASSERT_GT(answer.WordCount(), 0) << body;
+    RegexObject literal;
+    for (const FieldRule& rule : kFieldRules) {
+      for (int k = 0; k <= answer.WordCount() + 1; ++k) {
+        EXPECT_EQ(answer.MatchValue(rule.column, k),
+                  ExtractMatchValue(literal, rule, answer.ResponseText(), k))
+            << body << "\ncolumn " << rule.column << " k " << k;
+      }
+    }
+  }
+}
+
+TEST(ParsedAnswerTest, NoBuyMarkerWinsOverData) {
+  ParsedAnswer::Regexes regexes;
+  const ParsedAnswer withData = ParsedAnswer::FromBody(
+      Answer(std::vector<Record>{{"a"}, {"b"}}) + R"({"message":"No Buy"})", regexes);
+  EXPECT_TRUE(withData.NoBuy());
+  EXPECT_EQ(withData.WordCount(), 2);
+
+  // The marker is matched with its letter case.
+  const ParsedAnswer lowerCase = ParsedAnswer::FromBody(R"({"message":"no buy"})", regexes);
+  EXPECT_FALSE(lowerCase.NoBuy());
+  EXPECT_EQ(lowerCase.WordCount(), 0);
+}
+
+TEST(ParsedAnswerTest, BodyIsReadAsUtf8) {
+  ParsedAnswer::Regexes regexes;
+  const ParsedAnswer answer =
+      ParsedAnswer::FromBody(Answer(std::vector<Record>{{"女装"}}), regexes);
+  EXPECT_EQ(answer.MatchValue(kColKeyword, 1), Gbk("女装"));
+  EXPECT_EQ(answer.ResponseText(), Utf8ToGbk(Answer(std::vector<Record>{{"女装"}})));
+}
+
+TEST(DerivedMetricsTest, RoundHalfAwayFromZero) {
+  EXPECT_EQ(ComputeCompetition("12346", "98765"), "125");
+  EXPECT_EQ(ComputeCompetition("1", "2000"), "1");    // 0.5 rounds up
+  EXPECT_EQ(ComputeCompetition("-1", "2000"), "-1");  // and away from zero
+  EXPECT_EQ(ComputeTransactionCost("1.23", "2.15"), "57");
+  EXPECT_EQ(ComputeTransactionCost("1.23", "2.15%"), "57");  // a "%" is ignored
+}
+
+}  // namespace
+}  // namespace kwq

@@ -21,8 +21,8 @@ inline constexpr std::size_t kNotFound = std::string_view::npos;
 bool IsLeadByteAt(std::string_view text, std::size_t pos);
 
 // Byte offset (0-based) of the first occurrence of `needle` at or after `from` that
-// starts on a character boundary (`from` counts as one), or kNotFound. `ignoreCase` folds ASCII letters only.
-// An empty needle is found at `from` when `from` is within the text.
+// starts on a character boundary (`from` counts as one), or kNotFound. `ignoreCase` folds ASCII
+// letters only. An empty needle is found at `from` when `from` is within the text.
 std::size_t FindText(std::string_view text, std::string_view needle, std::size_t from = 0,
                      bool ignoreCase = false);
 

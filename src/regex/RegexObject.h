@@ -3,7 +3,8 @@
 //
 // Subjects and patterns are converted to UTF-8, so matching works on characters: "."
 // takes one Chinese character. Defaults: letter case ignored, multi-line, all matches;
-// "." never matches a line feed (newline convention LF), and \w stays ASCII.
+// "." never matches a line feed (newline convention LF), and \w stays ASCII. Ignoring case
+// folds every letter GBK holds (Σ/σ, Ａ/ａ), not only ASCII ones.
 // No operation reports an error: an invalid pattern makes SearchText return false and
 // leaves every read empty.
 
@@ -32,7 +33,8 @@ class RegexObject {
   // The subject with the matches of the last search replaced ("$1" names group 1).
   Text ReplaceMatches(std::string_view replacement) const;
   int MatchCount() const;
-  // Match n (1-based); empty when out of range. position: 0-based byte offset in the subject.
+  // Match n (1-based); empty when out of range. position: 0-based byte offset in the subject,
+  // -1 when there is no such match or group.
   Text MatchText(int n, int* position = nullptr) const;
   Text SubMatchText(int n, int g, int* position = nullptr) const;
   // Number of capture groups of the first match; 0 when nothing matched.

@@ -48,21 +48,18 @@ ThreadConverters& Converters() {
   return converters;
 }
 
-bool IsAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
-// Byte-to-byte conversion through ICU's UTF-16 pivot, without a string in between.
-std::string ConvertBytes(UConverter* to, UConverter* from, std::string_view in) {
-  if (in.empty() || to == nullptr || from == nullptr) return {};
-  std::string out(in.size() * 3 / 2 + 16, '\0');
+// Byte-to-byte conversion through ICU's UTF-16 pivot, appended to `out`, without a string
+// in between.
+void AppendConverted(UConverter* to, UConverter* from, std::string_view in, std::string& out) {
+  if (in.empty() || to == nullptr || from == nullptr) return;
+  const std::size_t start = out.size();
+  out.resize(start + in.size() * 3 / 2 + 16);
   std::array<UChar, 1024> pivot;
   UChar* pivotSource = pivot.data();
   UChar* pivotTarget = pivot.data();
-  char* target = out.data();
+  char* target = out.data() + start;
   const char* source = in.data();
   UBool reset = true;
   for (;;) {
@@ -80,7 +77,6 @@ std::string ConvertBytes(UConverter* to, UConverter* from, std::string_view in) 
     break;  // other failures cannot arise with substituting callbacks; keep what was made
   }
   out.resize(target - out.data());
-  return out;
 }
 
 std::u16string ToUtf16(UConverter* from, std::string_view in) {
@@ -107,6 +103,41 @@ std::string FromUtf16(UConverter* to, std::u16string_view in) {
   return out;
 }
 
+// The end of the character at `pos`; in GBK a lead byte always takes the byte after it,
+// which may be ASCII.
+std::size_t CharEnd(std::string_view in, std::size_t pos, bool sourceIsGbk) {
+  const auto byte = static_cast<unsigned char>(in[pos]);
+  return pos + ((sourceIsGbk && byte >= 0x81 && byte <= 0xFE && pos + 1 < in.size()) ? 2 : 1);
+}
+
+// GBK and UTF-8 agree on ASCII, and answers are mostly ASCII: long ASCII runs are copied and
+// only the stretches between them go through ICU (a call per short run would cost more than
+// it saves). Both code pages are stateless, so converting stretch by stretch gives what one
+// conversion of the whole text gives.
+std::string ConvertGbkOrUtf8(UConverter* to, UConverter* from, std::string_view in,
+                             bool sourceIsGbk) {
+  constexpr std::size_t kCopiedRun = 64;
+  std::string out;
+  out.reserve(in.size() + in.size() / 2);
+  std::size_t stretch = 0;  // start of the stretch not yet converted
+  for (std::size_t pos = 0; pos < in.size();) {
+    if (static_cast<unsigned char>(in[pos]) >= 0x80) {
+      pos = CharEnd(in, pos, sourceIsGbk);
+      continue;
+    }
+    std::size_t end = pos;
+    while (end < in.size() && static_cast<unsigned char>(in[end]) < 0x80) ++end;
+    if (end - pos >= kCopiedRun || end == in.size()) {
+      AppendConverted(to, from, in.substr(stretch, pos - stretch), out);
+      out.append(in.substr(pos, end - pos));
+      stretch = end;
+    }
+    pos = end;
+  }
+  AppendConverted(to, from, in.substr(stretch), out);
+  return out;
+}
+
 UConverter* ConverterForCodePage(int codePage) {
   switch (codePage) {
     case kCodePageAnsi:
@@ -128,15 +159,11 @@ std::string LowerAscii(std::string_view text) {
 }  // namespace
 
 Text GbkToUtf8(std::string_view gbk) {
-  gbk = UpToZero(gbk);
-  if (IsAscii(gbk)) return Text(gbk);
-  return ConvertBytes(Converters().utf8.get(), Converters().gbk.get(), gbk);
+  return ConvertGbkOrUtf8(Converters().utf8.get(), Converters().gbk.get(), UpToZero(gbk), true);
 }
 
 Text Utf8ToGbk(std::string_view utf8) {
-  utf8 = UpToZero(utf8);
-  if (IsAscii(utf8)) return Text(utf8);
-  return ConvertBytes(Converters().gbk.get(), Converters().utf8.get(), utf8);
+  return ConvertGbkOrUtf8(Converters().gbk.get(), Converters().utf8.get(), UpToZero(utf8), false);
 }
 
 std::u16string GbkToUtf16String(std::string_view gbk) {
@@ -197,7 +224,9 @@ std::optional<Text> DecodeCharsetToGbk(std::string_view bytes, std::string_view 
   }
   ConverterPtr from = OpenConverter(name.c_str());
   if (from == nullptr) return std::nullopt;
-  return ConvertBytes(Converters().gbk.get(), from.get(), bytes);
+  Text gbk;
+  AppendConverted(Converters().gbk.get(), from.get(), bytes, gbk);
+  return gbk;
 }
 
 }  // namespace kwq

@@ -1,0 +1,15 @@
+#include "session/CookieStore.h"
+
+#include "session/CookieText.h"
+
+namespace kwq {
+
+// The script view first as the old text, the full view laid over it. Neither view is cut to
+// a buffer size: a long cookie text comes back whole.
+Text ReadUrlCookies(CookieStore& store, std::string_view address) {
+  Text scriptCookies = store.ScriptCookies(address);
+  Text allCookies = store.AllCookies(address);
+  return MergeCookies(scriptCookies, allCookies);
+}
+
+}  // namespace kwq

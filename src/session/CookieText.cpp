@@ -1,0 +1,78 @@
+#include "session/CookieText.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace kwq {
+namespace {
+
+Text QuoteMarkerReplaced(std::string_view marker) {
+  static const Text quoteMarker = Gbk("#引号");
+  return ReplaceAll(marker, quoteMarker, "\"");
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+}  // namespace
+
+Text CookieNameOf(std::string_view item) { return TrimSpaces(item.substr(0, FindText(item, "="))); }
+
+bool HasCookieNamed(const std::vector<Text>& items, std::string_view name) {
+  for (const Text& item : items) {
+    if (CookieNameOf(item) == name) return true;
+  }
+  return false;
+}
+
+Text JoinDistinct(std::string_view text, std::string_view separator) {
+  if (text.empty()) return {};
+  Text joined;
+  std::unordered_set<std::string_view> kept;
+  const std::vector<Text> pieces = SplitText(text, separator);
+  for (const Text& piece : pieces) {
+    if (!kept.insert(piece).second) continue;
+    joined += piece;
+    joined += separator;
+  }
+  joined.resize(joined.size() - std::min(joined.size(), separator.size()));
+  return joined;
+}
+
+Text MergeCookies(Text& oldCookies, Text& newCookies) {
+  oldCookies = RemoveSpaces(oldCookies);
+  newCookies = RemoveSpaces(newCookies);
+  std::vector<Text> items = SplitText(newCookies, ";");
+  // Names seen so far: the new items', then each old item's that was added.
+  std::unordered_set<Text> names;
+  for (const Text& item : items) names.insert(CookieNameOf(item));
+  for (Text& item : SplitText(oldCookies, ";")) {
+    Text name = CookieNameOf(item);
+    if (names.insert(std::move(name)).second) items.push_back(std::move(item));
+  }
+  Text merged;
+  for (const Text& item : items) {
+    if (EndsWith(item, "=deleted")) continue;  // the server removed this cookie
+    merged += item;
+    merged += "; ";
+  }
+  merged.resize(merged.size() - std::min<std::size_t>(merged.size(), 2));
+  oldCookies = JoinDistinct(merged, "; ");
+  return oldCookies;
+}
+
+Text TextBetween(std::string_view text, std::string_view left, std::string_view right, int start,
+                 bool ignoreCase) {
+  const Text leftMarker = QuoteMarkerReplaced(left);
+  const Text rightMarker = QuoteMarkerReplaced(right);
+  const std::size_t from = start <= 1 ? 0 : static_cast<std::size_t>(start) - 1;
+  const std::size_t leftAt = FindText(text, leftMarker, from, ignoreCase);
+  if (leftAt == kNotFound) return {};
+  const std::size_t begin = leftAt + leftMarker.size();
+  const std::size_t end = FindText(text, rightMarker, begin, ignoreCase);
+  if (end == kNotFound) return {};
+  return Text(text.substr(begin, end - begin));
+}
+
+}  // namespace kwq

@@ -1,0 +1,106 @@
+#include "session/CookieText.h"
+
+#include <gtest/gtest.h>
+
+#include "CaseName.h"
+
+namespace kwq {
+namespace {
+
+struct MergeCase {
+  const char* name;
+  Text oldCookies;
+  Text newCookies;
+  Text expected;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
+class MergeCookiesTest : public testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeCookiesTest, LaysNewItemsOverOldOnes) {
+  const MergeCase& c = GetParam();
+  Text oldCookies = c.oldCookies;
+  Text newCookies = c.newCookies;
+  EXPECT_EQ(MergeCookies(oldCookies, newCookies), c.expected);
+  EXPECT_EQ(oldCookies, c.expected);  // written back into the old text
+  EXPECT_EQ(newCookies, RemoveSpaces(c.newCookies));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeCookiesTest,
+    testing::Values(MergeCase{"new value wins", "a=1; b=2", "b=3", "b=3; a=1"},
+                    MergeCase{"deleted goes with its old value", "a=1", "a=deleted", ""},
+                    MergeCase{"spaces removed", "x = 1 ; y=2", "", "x=1; y=2"},
+                    MergeCase{"full-width spaces removed", "x=1;\xA1\xA1y=2", "", "x=1; y=2"},
+                    MergeCase{"exact duplicates go", "", "a=1;a=1", "a=1"},
+                    MergeCase{"same name different value stays", "", "a=1;a=2", "a=1; a=2"},
+                    MergeCase{"empty piece survives", "", "a=1;;b=2", "a=1; ; b=2"},
+                    MergeCase{"second old item of a taken name skipped", "a=1; a=2; c=3", "b=0",
+                              "b=0; a=1; c=3"},
+                    MergeCase{"name without value", "flag; a=1", "a=2", "a=2; flag"},
+                    MergeCase{"trailing separator", "a=1;", "b=2; ", "b=2; a=1"},
+                    MergeCase{"both empty", "", "", ""},
+                    MergeCase{"names compare with case", "A=1", "a=2", "a=2; A=1"}),
+    testing_support::CaseName());
+
+TEST(CookieNameOf, IsThePartBeforeTheFirstEqualsSignTrimmed) {
+  EXPECT_EQ(CookieNameOf(" sid =a=b"), "sid");
+  EXPECT_EQ(CookieNameOf("flag"), "flag");
+  EXPECT_EQ(CookieNameOf("=x"), "");
+  EXPECT_TRUE(HasCookieNamed({"a=1", " b =2"}, "b"));
+  EXPECT_FALSE(HasCookieNamed({"a=1", "bb=2"}, "b"));
+  EXPECT_FALSE(HasCookieNamed({}, ""));
+}
+
+TEST(JoinDistinct, RemovesExactDuplicatePieces) {
+  EXPECT_EQ(JoinDistinct("a; b; a; c; b", "; "), "a; b; c");
+  EXPECT_EQ(JoinDistinct("a;A;a", ";"), "a;A");
+  EXPECT_EQ(JoinDistinct("a; ; ; b", "; "), "a; ; b");
+  EXPECT_EQ(JoinDistinct("", "; "), "");
+}
+
+struct BetweenCase {
+  const char* name;
+  Text text;
+  Text left;
+  Text right;
+  int start;
+  bool ignoreCase;
+  Text expected;
+};
+
+void PrintTo(const BetweenCase& c, std::ostream* os) { *os << c.name; }
+
+class TextBetweenTest : public testing::TestWithParam<BetweenCase> {};
+
+TEST_P(TextBetweenTest, CutsBetweenMarkers) {
+  const BetweenCase& c = GetParam();
+  EXPECT_EQ(TextBetween(c.text, c.left, c.right, c.start, c.ignoreCase), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextBetweenTest,
+    testing::Values(
+        BetweenCase{"login user", "loginUserId=42;x", "loginUserId=", ";", 1, false, "42"},
+        BetweenCase{"token keeps equals sign", "a;Token=abc;b", "Token", ";", 1, false, "=abc"},
+        BetweenCase{"quote marker", Gbk("say \"hi\" now"), Gbk("#引号"), Gbk("#引号"), 1, false,
+                    "hi"},
+        BetweenCase{"quote marker inside marker", Gbk("{\"t\":\"v\"}"), Gbk("t#引号:#引号"),
+                    Gbk("#引号"), 1, false, "v"},
+        BetweenCase{"left missing", "abc", "x", "c", 1, false, ""},
+        BetweenCase{"right missing", "ab;", "b", ";", 1, false, ""},
+        BetweenCase{"case kept", "ABc;", "b", ";", 1, false, ""},
+        BetweenCase{"case ignored", "ABc;", "b", ";", 1, true, "c"},
+        BetweenCase{"start skips first", "a=1;a=2;", "a=", ";", 2, false, "2"},
+        BetweenCase{"start zero counts as one", "a=1;", "a=", ";", 0, false, "1"},
+        BetweenCase{"start beyond text", "a=1;", "a=", ";", 99, false, ""},
+        BetweenCase{"right marker at once", "a=;", "a=", ";", 1, false, ""},
+        BetweenCase{"no match inside a character",
+                    "\xAB"
+                    "a=1;a=2;",
+                    "a=", ";", 1, false, "2"}),
+    testing_support::CaseName());
+
+}  // namespace
+}  // namespace kwq

@@ -1,0 +1,84 @@
+#include "listtools/KeywordFilter.h"
+
+#include <cmath>
+#include <mutex>
+
+#include "text/Numbers.h"
+
+namespace kwq {
+namespace {
+
+double ReadBox(WindowControls& window, std::string_view control, double fallback) {
+  const Text text = window.GetEditText(control);
+  return text.empty() ? fallback : TextToNumber(text);
+}
+
+}  // namespace
+
+FilterThresholds ReadFilterThresholds(WindowControls& window) {
+  FilterThresholds t;
+  t.minConversionRate = ReadBox(window, control::kMinConversion, t.minConversionRate);
+  t.minSearchPopularity = ReadBox(window, control::kMinPopularity, t.minSearchPopularity);
+  t.minClickPrice = ReadBox(window, control::kMinClickPrice, t.minClickPrice);
+  t.maxClickPrice = ReadBox(window, control::kMaxClickPrice, t.maxClickPrice);
+  // Lengths are whole numbers; kept as reals so that an absurd entry cannot overflow.
+  t.minKeywordLength = std::trunc(ReadBox(window, control::kMinLength, t.minKeywordLength));
+  t.maxKeywordLength = std::trunc(ReadBox(window, control::kMaxLength, t.maxKeywordLength));
+  return t;
+}
+
+std::vector<Text> SplitDeletionWords(std::string_view text) {
+  std::vector<Text> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = FindText(text, "\r\n", start);
+    if (end == kNotFound) end = text.size();
+    if (end > start) words.emplace_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return words;
+}
+
+bool KeepRow(const KeywordRow& cells, const FilterThresholds& t, const std::vector<Text>& words) {
+  const double conversion = TextToNumber(cells[kColConversion]);
+  const double popularity = TextToNumber(cells[kColPopularity]);
+  const double price = TextToNumber(cells[kColClickPrice]);
+  const auto length = static_cast<double>(cells[kColKeyword].size());
+  if (conversion - t.minConversionRate < -kTolerance) return false;
+  if (popularity - t.minSearchPopularity < -kTolerance) return false;
+  if (price - t.minClickPrice < -kTolerance || price - t.maxClickPrice > kTolerance) return false;
+  if (length < t.minKeywordLength || length > t.maxKeywordLength) return false;
+  for (const Text& word : words) {
+    if (ContainsText(cells[kColKeyword], word)) return false;
+  }
+  return true;
+}
+
+void StartFilter(AppState& state, ResultList& list, WindowControls& window,
+                 WorkerThreads& workers) {
+  if (list.RowCount() == 0) {
+    window.ShowMessage(Gbk("没有数据 请先搜索数据"));
+    return;
+  }
+  workers.Start([&state, &list, &window] { FilterWorker(state, list, window); });
+}
+
+void FilterWorker(AppState& state, ResultList& list, WindowControls& window) {
+  {
+    std::lock_guard lock(state.filterLock);
+    const FilterThresholds thresholds = ReadFilterThresholds(window);
+    const std::vector<Text> words = SplitDeletionWords(window.GetEditText(control::kDeletionWords));
+    // One read of the table and one deletion: the rows deleted are those the row-by-row
+    // test would delete, since deciding a row never depends on another row.
+    const std::vector<ListRow> rows = list.ReadRows();
+    std::vector<int> doomed;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      if (!KeepRow(rows[row].cells, thresholds, words)) doomed.push_back(static_cast<int>(row));
+    }
+    if (!doomed.empty()) list.DeleteRows(std::move(doomed));
+    list.RenumberRows();
+  }
+  window.ShowMessage(Gbk("筛选完成"));
+}
+
+}  // namespace kwq

@@ -1,0 +1,45 @@
+#pragma once
+// The keyword filter: deletes the rows that fall short of the filter panel's thresholds,
+// lie outside its ranges or contain one of its unwanted words, then renumbers the rest.
+// A run works on a thread of its own; FilterLock makes runs follow one another.
+
+#include <string_view>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/ResultList.h"
+#include "app/WindowControls.h"
+#include "app/Workers.h"
+
+namespace kwq {
+
+// The panel's values, read once at the start of a run. An empty box gives the default;
+// any other text the number it starts with (0 when it starts with none).
+struct FilterThresholds {
+  double minConversionRate = 0;      // 编辑框3, percent, against column 8
+  double minSearchPopularity = 0;    // 编辑框4, against column 2
+  double minClickPrice = 0;          // 编辑框1, against column 7
+  double maxClickPrice = 100000;     // 编辑框5
+  double minKeywordLength = 0;       // 编辑框6, GBK bytes of column 1, fraction cut off
+  double maxKeywordLength = 100000;  // 编辑框7
+};
+
+FilterThresholds ReadFilterThresholds(WindowControls& window);
+
+// The unwanted words of the multi-line box: the lines between CR LF pairs. Blank lines
+// are left out: an empty word would match every keyword.
+std::vector<Text> SplitDeletionWords(std::string_view text);
+
+// Whether a row with these cells stays.
+bool KeepRow(const KeywordRow& cells, const FilterThresholds& thresholds,
+             const std::vector<Text>& words);
+
+// Click on 启动筛选: on an empty list says "没有数据 请先搜索数据"; otherwise starts a run
+// and returns at once.
+void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers);
+
+// One run: under FilterLock, reads the panel, deletes the rows that do not stay (rows
+// appended meanwhile are not tested), renumbers every row, then shows "筛选完成".
+void FilterWorker(AppState& state, ResultList& list, WindowControls& window);
+
+}  // namespace kwq

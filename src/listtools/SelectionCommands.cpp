@@ -1,0 +1,72 @@
+#include "listtools/SelectionCommands.h"
+
+#include <algorithm>
+
+#include "app/KeywordRow.h"
+
+namespace kwq {
+namespace {
+
+std::vector<int> ReadCheckStates(ResultList& list) {
+  std::vector<int> states;
+  for (const ListRow& row : list.ReadRows()) states.push_back(row.checkState);
+  return states;
+}
+
+}  // namespace
+
+void CopyCheckedKeywords(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+  Text text;
+  for (const ListRow& row : list.ReadRows()) {
+    if (row.checkState == 1) {
+      text += row.cells[kColKeyword];
+      text += "\r\n";
+    }
+  }
+  desktop.SetClipboardText(text);
+  window.ShowMessage(Gbk("复制成功"));
+}
+
+void CheckAllRows(ResultList& list) { list.SetCheckStates(std::vector<int>(list.RowCount(), 1)); }
+
+void UncheckAllRows(ResultList& list) { list.SetCheckStates(std::vector<int>(list.RowCount(), 0)); }
+
+void InvertChecks(ResultList& list) {
+  std::vector<int> states = ReadCheckStates(list);
+  for (int& state : states) state = state == 0 ? 1 : 0;
+  list.SetCheckStates(states);
+}
+
+void ClearList(ResultList& list) { list.DeleteAllRows(); }
+
+void DeleteCheckedRows(ResultList& list) {
+  const std::vector<int> states = ReadCheckStates(list);
+  std::vector<int> checked;
+  for (std::size_t row = 0; row < states.size(); ++row) {
+    if (states[row] == 1) checked.push_back(static_cast<int>(row));
+  }
+  if (!checked.empty()) list.DeleteRows(std::move(checked));
+}
+
+void BeginRangeCheck(AppState& state, WindowControls& window) {
+  state.rangeCheckMode = 1;
+  window.ShowMessage(Gbk("您选择列表框的选项就可以了"));
+}
+
+void OnRowCheckToggled(AppState& state, ResultList& list, int row, int newState) {
+  if (state.rangeCheckMode != 1 || newState != 1) return;
+  if (state.rangeFirstRow == -1) {
+    state.rangeFirstRow = row;
+    return;
+  }
+  state.rangeSecondRow = row;
+  // From the first row down to the second; when the second lies above, the first alone.
+  const int last =
+      std::min(std::max(state.rangeFirstRow, state.rangeSecondRow), list.RowCount() - 1);
+  for (int x = std::max(state.rangeFirstRow, 0); x <= last; ++x) list.SetCheckState(x, 1);
+  state.rangeCheckMode = 0;
+  state.rangeFirstRow = -1;
+  state.rangeSecondRow = -1;
+}
+
+}  // namespace kwq

@@ -1,0 +1,36 @@
+#pragma once
+// The list's context-menu commands that work on check boxes and rows, and the range check.
+// They run on the UI thread.
+
+#include "app/AppState.h"
+#include "app/Desktop.h"
+#include "app/ResultList.h"
+#include "app/WindowControls.h"
+
+namespace kwq {
+
+// Puts the keywords of the checked rows on the clipboard, each followed by CR LF, top to
+// bottom (the empty text when none is checked), then shows "复制成功".
+void CopyCheckedKeywords(ResultList& list, DesktopServices& desktop, WindowControls& window);
+
+void CheckAllRows(ResultList& list);
+void UncheckAllRows(ResultList& list);
+// Checked rows become unchecked and unchecked rows checked.
+void InvertChecks(ResultList& list);
+
+// Deletes every row; titles keep their sort arrows and a range check under way stays so.
+void ClearList(ResultList& list);
+
+// Deletes the checked rows; the others keep their order and their numbers.
+void DeleteCheckedRows(ResultList& list);
+
+// Starts a range check: the next two rows the seller ticks are its ends.
+void BeginRangeCheck(AppState& state, WindowControls& window);
+
+// The seller's click on a row's check box (`newState` is the state after the click).
+// During a range check the first ticked row is remembered; the second completes the
+// range: every row from the first down to the second is checked (only the first when the
+// second lies above it), and the range check ends.
+void OnRowCheckToggled(AppState& state, ResultList& list, int row, int newState);
+
+}  // namespace kwq

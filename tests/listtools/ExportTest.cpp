@@ -1,0 +1,188 @@
+#include "listtools/Export.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "ListFakes.h"
+#include "listtools/ColumnSort.h"
+
+namespace kwq {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::AddRow;
+using testing::FakeDesktop;
+using testing::FakeWindow;
+using testing::G;
+
+Text HeaderLine() {
+  Text line;
+  for (const char* title : kColumnTitlesUtf8) line += G(title) + "\t";
+  return line + "\r\n";
+}
+
+TEST(BuildExportTextTest, EmptyListIsTheHeaderLineAlone) {
+  MemoryResultList list;
+  EXPECT_EQ(BuildExportText(list), HeaderLine());
+}
+
+TEST(BuildExportTextTest, EveryFieldEndsInTabAndEveryLineInCrLf) {
+  MemoryResultList list;
+  AddRow(list,
+         {"1", "连衣裙", "120", "300", "2.5%", "10%", "4000", "0.85", "3.5%", "33.3", "24.29"});
+  AddRow(list, {"2", "T恤"});
+  EXPECT_EQ(BuildExportText(list),
+            HeaderLine() +
+                G("1\t连衣裙\t120\t300\t2.5%\t10%\t4000\t0.85\t3.5%\t33.3\t24.29\t\r\n") +
+                G("2\tT恤\t\t\t\t\t\t\t\t\t\t\r\n"));
+}
+
+TEST(BuildExportTextTest, HeaderShowsTheSortArrow) {
+  MemoryResultList list;
+  AddRow(list, {"1", "a", "5"});
+  SortByColumn(list, kColPopularity);
+  const Text text = BuildExportText(list);
+  EXPECT_EQ(text.substr(0, text.find("\r\n")),
+            G("编号\t关键词\t搜索人气↓\t搜索热度\t点击率\t商城点击占比\t在线商品数\t直通车参考价\t"
+              "支付转化率\t竞争度\t成交花费\t"));
+}
+
+TEST(BuildExportTextTest, TabsAndLineBreaksInsideCellsBecomeSpaces) {
+  MemoryResultList list;
+  AddRow(list, {"1", "a\tb\r\nc\nd\re", "5"});
+  const Text text = BuildExportText(list);
+  EXPECT_EQ(text.substr(HeaderLine().size()), "1\ta b  c d e\t5\t\t\t\t\t\t\t\t\t\r\n");
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class ExportListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kwq-export-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    AddRow(list, {"1", "连衣裙", "120"});
+    AddRow(list, {"2", "T恤", "80"});
+    desktop.desktopFolder = dir.string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void ExportTo(const fs::path& path) {
+    desktop.saveAnswer = path.string();
+    ExportList(list, desktop, window);
+  }
+  std::vector<std::string> FilesInDir() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  bool FailedWithReason() {
+    const std::vector<Text> messages = window.Messages();
+    return messages.size() == 1 && messages[0].starts_with(G("导出失败：")) &&
+           messages[0].size() > G("导出失败：").size();
+  }
+
+  fs::path dir;
+  MemoryResultList list;
+  FakeWindow window;
+  FakeDesktop desktop;
+};
+
+TEST_F(ExportListTest, WritesTheTextAndSaysSo) {
+  ExportTo(dir / "words.xls");
+  EXPECT_EQ(desktop.dialogFolder, dir.string());
+  EXPECT_EQ(desktop.dialogSuffix, "xls");
+  EXPECT_EQ(ReadFile(dir / "words.xls"), BuildExportText(list));
+  EXPECT_EQ(window.Messages(), std::vector<Text>{G("导出成功")});
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"words.xls"});
+}
+
+TEST_F(ExportListTest, ExtensionIsAddedOnlyWhenMissing) {
+  ExportTo(dir / "plain");
+  ExportTo(dir / "other.txt");
+  EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"other.txt", "plain.xls"}));
+}
+
+TEST_F(ExportListTest, CancelWritesNothingAndSaysNothing) {
+  desktop.saveAnswer.reset();
+  ExportList(list, desktop, window);
+  EXPECT_EQ(desktop.dialogsShown, 1);
+  EXPECT_TRUE(FilesInDir().empty());
+  EXPECT_TRUE(window.Messages().empty());
+}
+
+TEST_F(ExportListTest, ReplacesTheWholeOldContent) {
+  WriteFile(dir / "words.xls", std::string(100000, 'x'));
+  ExportTo(dir / "words.xls");
+  EXPECT_EQ(ReadFile(dir / "words.xls"), BuildExportText(list));
+}
+
+TEST_F(ExportListTest, WritesThroughASymbolicLink) {
+  WriteFile(dir / "real.xls", "old");
+  fs::create_symlink(dir / "real.xls", dir / "link.xls");
+  ExportTo(dir / "link.xls");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.xls"));
+  EXPECT_EQ(ReadFile(dir / "real.xls"), BuildExportText(list));
+}
+
+TEST_F(ExportListTest, FolderThatIsAFileFailsWithTheReason) {
+  WriteFile(dir / "notafolder", "keep");
+  ExportTo(dir / "notafolder" / "words.xls");
+  EXPECT_TRUE(FailedWithReason()) << window.Messages().size();
+  EXPECT_EQ(ReadFile(dir / "notafolder"), "keep");
+}
+
+TEST_F(ExportListTest, TargetThatIsAFolderFailsAndLeavesNoTemporaryFile) {
+  fs::create_directory(dir / "words.xls");
+  ExportTo(dir / "words.xls");
+  EXPECT_TRUE(FailedWithReason());
+  EXPECT_TRUE(fs::is_directory(dir / "words.xls"));
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"words.xls"});
+}
+
+TEST_F(ExportListTest, FailedWriteLeavesTheOldFileIntact) {
+  // Files may not grow past 1 KiB: the write itself fails (EFBIG), as on a full disk,
+  // whatever the permissions of the user running the tests.
+  for (int i = 0; i < 200; ++i) AddRow(list, {"3", "长长的关键词", "1"});
+  WriteFile(dir / "words.xls", "old content");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  ExportTo(dir / "words.xls");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_TRUE(FailedWithReason());
+  EXPECT_EQ(ReadFile(dir / "words.xls"), "old content");
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"words.xls"});
+}
+
+TEST_F(ExportListTest, AddedExtensionNeverReplacesAFileTheSellerWasNotAskedAbout) {
+  WriteFile(dir / "words.xls", "old content");
+  ExportTo(dir / "words");
+  EXPECT_TRUE(FailedWithReason());
+  EXPECT_EQ(ReadFile(dir / "words.xls"), "old content");
+}
+
+}  // namespace
+}  // namespace kwq

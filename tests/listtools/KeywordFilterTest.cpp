@@ -1,0 +1,272 @@
+#include "listtools/KeywordFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+#include "ListFakes.h"
+#include "text/Numbers.h"
+
+namespace kwq {
+namespace {
+
+using testing::AddRow;
+using testing::FakeWindow;
+using testing::G;
+using testing::KeywordsUtf8;
+
+struct Row {
+  std::string keyword;
+  std::string popularity = "100";
+  std::string price = "1.5";
+  std::string conversion = "3%";
+};
+
+struct FilterCase {
+  std::string name;
+  std::vector<std::pair<std::string_view, std::string>> boxes;  // control -> UTF-8 text
+  std::vector<Row> rows;
+  std::vector<std::string> kept;  // keywords left, in order
+};
+
+class FilterCaseTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterCaseTest, KeepsExactlyTheRowsWithinTheLimits) {
+  const FilterCase& c = GetParam();
+  MemoryResultList list;
+  for (const Row& row : c.rows) {
+    KeywordRow cells;
+    cells[kColNumber] = "0";
+    cells[kColKeyword] = row.keyword;
+    cells[kColPopularity] = row.popularity;
+    cells[kColClickPrice] = row.price;
+    cells[kColConversion] = row.conversion;
+    AddRow(list, cells);
+  }
+  FakeWindow window;
+  for (const auto& [control, text] : c.boxes) window.SetEditText(control, G(text));
+  AppState state;
+  FilterWorker(state, list, window);
+  EXPECT_EQ(KeywordsUtf8(list), c.kept);
+  EXPECT_EQ(window.Messages(), std::vector<Text>{G("筛选完成")});
+}
+
+using namespace control;
+INSTANTIATE_TEST_SUITE_P(
+    Limits, FilterCaseTest,
+    ::testing::Values(
+        FilterCase{"EmptyPanelRemovesOnlyNegativesAndHighPrices",
+                   {},
+                   {{"a"},
+                    {"b", "-1"},
+                    {"c", "5", "100000"},
+                    {"d", "5", "100000.5"},
+                    {"e", "5", "1", "-0.5%"}},
+                   {"a", "c"}},
+        FilterCase{"MinimumConversionTwoPercent",
+                   {{kMinConversion, "2"}},
+                   {{"a", "1", "1", "2%"}, {"b", "1", "1", "1.99%"}, {"c", "1", "1", "2.5"}},
+                   {"a", "c"}},
+        FilterCase{"MinimumPopularity",
+                   {{kMinPopularity, "100"}},
+                   {{"a", "99.9"}, {"b", "100"}, {"c", "99.99999995"}, {"d", "abc"}},
+                   {"b", "c"}},
+        FilterCase{"PriceEqualToMaximumIsKept",
+                   {{kMinClickPrice, "0.5"}, {kMaxClickPrice, "3.5"}},
+                   {{"a", "1", "3.5"},
+                    {"b", "1", "3.50000005"},
+                    {"c", "1", "3.5000002"},
+                    {"d", "1", "0.5"},
+                    {"e", "1", "0.4999"}},
+                   {"a", "b", "d"}},
+        FilterCase{"LettersInThePriceBoxMeanZero",
+                   {{kMaxClickPrice, "abc"}},
+                   {{"a", "1", "0"}, {"b", "1", "0.5"}, {"c", "1", ""}},
+                   {"a", "c"}},
+        FilterCase{
+            "FullWidthDigitsInABox", {{kMinPopularity, "１２"}}, {{"a", "11"}, {"b", "12"}}, {"b"}},
+        FilterCase{"LengthFourToEightInBytes",
+                   {{kMinLength, "4"}, {kMaxLength, "8.9"}},
+                   {{"一"}, {"一二"}, {"一二三四"}, {"一二三四五"}, {"ab c"}, {"abc"}},
+                   {"一二", "一二三四", "ab c"}},
+        FilterCase{"WordListRemovesContainingRows",
+                   {{kDeletionWords, "连衣裙"}},
+                   {{"连衣裙"}, {"夏季连衣裙女"}, {"半身裙"}, {"连衣"}},
+                   {"半身裙", "连衣"}},
+        FilterCase{"WordListWithSeveralLines",
+                   {{kDeletionWords, "裙\r\nT恤\r\n"}},
+                   {{"半身裙"}, {"T恤男"}, {"t恤"}, {"外套"}},
+                   {"t恤", "外套"}},
+        // Blank lines are no words: they used to remove every row.
+        FilterCase{"BlankLinesAreIgnored",
+                   {{kDeletionWords, "裙\r\n\r\n恤"}},
+                   {{"半身裙"}, {"T恤"}, {"外套"}},
+                   {"外套"}},
+        FilterCase{"ListThatIsOneLineBreakRemovesNothing",
+                   {{kDeletionWords, "\r\n"}},
+                   {{"半身裙"}, {"外套"}},
+                   {"半身裙", "外套"}},
+        // A lone LF stays inside its word.
+        FilterCase{"LoneLineFeedIsPartOfTheWord",
+                   {{kDeletionWords, "裙\n恤"}},
+                   {{"半身裙"}, {"T恤"}},
+                   {"半身裙", "T恤"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SplitDeletionWordsTest, SplitsAtCrLfOnCharacterBoundaries) {
+  EXPECT_EQ(SplitDeletionWords("a\r\nb"), (std::vector<Text>{"a", "b"}));
+  EXPECT_EQ(SplitDeletionWords("a\r\nb\r\n"), (std::vector<Text>{"a", "b"}));
+  EXPECT_EQ(SplitDeletionWords("\r\n\r\na\r\n\r\n"), (std::vector<Text>{"a"}));
+  EXPECT_EQ(SplitDeletionWords("a\rb\n"), (std::vector<Text>{"a\rb\n"}));
+  EXPECT_TRUE(SplitDeletionWords("").empty());
+}
+
+TEST(FilterWorkerTest, RenumbersFromOne) {
+  MemoryResultList list;
+  for (const char* number : {"7", "3", "9", "12"})
+    AddRow(list, {number, "kw", "1", "", "", "", "", "1"});
+  FakeWindow window;
+  window.SetEditText(control::kMinPopularity, "0");
+  AppState state;
+  FilterWorker(state, list, window);
+  EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3", "4"}));
+}
+
+// Words between CR LF pairs, empty ones included; the tail only when it is not empty.
+std::vector<Text> LiteralWords(const Text& text) {
+  std::vector<Text> words;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = FindText(text, "\r\n", start);
+    if (end == kNotFound) {
+      if (start < text.size()) words.push_back(text.substr(start));
+      return words;
+    }
+    words.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+}
+
+// The filter as the table has always been filtered: one row at a time through single-cell
+// reads and deletions, the word box read again for each row that passed the thresholds.
+void RowByRowFilter(ResultList& list, WindowControls& window) {
+  const FilterThresholds t = ReadFilterThresholds(window);
+  const int n = list.RowCount();
+  int removed = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int r = i - 1 - removed;
+    const double conversion = TextToNumber(list.GetCellText(r, kColConversion));
+    const double popularity = TextToNumber(list.GetCellText(r, kColPopularity));
+    const double price = TextToNumber(list.GetCellText(r, kColClickPrice));
+    const auto length = static_cast<double>(list.GetCellText(r, kColKeyword).size());
+    bool drop = conversion - t.minConversionRate < -kTolerance ||
+                popularity - t.minSearchPopularity < -kTolerance ||
+                price - t.minClickPrice < -kTolerance || price - t.maxClickPrice > kTolerance ||
+                length < t.minKeywordLength || length > t.maxKeywordLength;
+    const Text words = window.GetEditText(control::kDeletionWords);
+    if (!drop && !words.empty()) {
+      for (const Text& word : LiteralWords(words)) {
+        if (ContainsText(list.GetCellText(r, kColKeyword), word)) {
+          drop = true;
+          break;
+        }
+      }
+    }
+    if (drop) {
+      list.DeleteRow(r);
+      ++removed;
+    }
+  }
+  for (int j = 0; j < list.RowCount(); ++j) list.SetCellText(j, kColNumber, std::to_string(j + 1));
+}
+
+TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
+  std::mt19937 random(7);
+  const char* const kSyllables[] = {"连", "衣", "裙", "a", "b", " ", "女", "夏"};
+  MemoryResultList fast;
+  MemoryResultList slow;
+  for (int i = 0; i < 3000; ++i) {
+    KeywordRow cells;
+    cells[kColNumber] = std::to_string(i);
+    for (int k = 0, n = 1 + random() % 6; k < n; ++k)
+      cells[kColKeyword] += kSyllables[random() % 8];
+    cells[kColPopularity] = std::to_string(random() % 200);
+    cells[kColClickPrice] = std::to_string(random() % 500 / 100.0);
+    cells[kColConversion] = std::to_string(random() % 1000 / 100.0) + "%";
+    AddRow(fast, cells);
+    AddRow(slow, cells);
+  }
+  FakeWindow window;
+  window.SetEditText(control::kMinConversion, "1.5");
+  window.SetEditText(control::kMinPopularity, "20");
+  window.SetEditText(control::kMinClickPrice, "0.3");
+  window.SetEditText(control::kMaxClickPrice, "4");
+  window.SetEditText(control::kMinLength, "3");
+  window.SetEditText(control::kMaxLength, "9");
+  window.SetEditText(control::kDeletionWords, G("连衣\r\nb女\r\n"));
+  AppState state;
+  FilterWorker(state, fast, window);
+  RowByRowFilter(slow, window);
+  ASSERT_GT(fast.RowCount(), 0);
+  ASSERT_LT(fast.RowCount(), 3000);
+  const std::vector<ListRow> a = fast.ReadRows();
+  const std::vector<ListRow> b = slow.ReadRows();
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i].cells, b[i].cells) << "row " << i;
+}
+
+TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
+  MemoryResultList list;
+  FakeWindow window;
+  AppState state;
+  WorkerThreads workers;
+  StartFilter(state, list, window, workers);
+  EXPECT_EQ(workers.Running(), 0);
+  workers.JoinAll();
+  EXPECT_EQ(window.Messages(), std::vector<Text>{G("没有数据 请先搜索数据")});
+}
+
+TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
+  MemoryResultList list;
+  for (const char* popularity : {"5", "50", "500"}) AddRow(list, {"9", "kw", popularity});
+  FakeWindow window;
+  window.SetEditText(control::kMinPopularity, "10");
+  AppState state;
+  WorkerThreads workers;
+  {
+    std::lock_guard hold(state.filterLock);  // an earlier run still holds the lock
+    StartFilter(state, list, window, workers);
+    StartFilter(state, list, window, workers);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(list.RowCount(), 3);
+    EXPECT_TRUE(window.Messages().empty());
+  }
+  workers.JoinAll();
+  EXPECT_EQ(list.ReadColumn(kColPopularity), (std::vector<Text>{"50", "500"}));
+  EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
+  EXPECT_EQ(window.Messages(), (std::vector<Text>{G("筛选完成"), G("筛选完成")}));
+}
+
+TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
+  // A list that appends a row (as a running search would) right after the run reads it.
+  class AppendingList : public MemoryResultList {
+   public:
+    std::vector<ListRow> ReadRows() override {
+      std::vector<ListRow> rows = MemoryResultList::ReadRows();
+      AppendFullRow(KeywordRow{"77", "late", "0"});
+      return rows;
+    }
+  } list;
+  AddRow(list, {"5", "low", "1"});
+  AddRow(list, {"8", "high", "50"});
+  FakeWindow window;
+  window.SetEditText(control::kMinPopularity, "10");
+  AppState state;
+  FilterWorker(state, list, window);
+  EXPECT_EQ(list.ReadColumn(kColKeyword), (std::vector<Text>{"high", "late"}));
+  EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
+}
+
+}  // namespace
+}  // namespace kwq

@@ -19,6 +19,7 @@ struct SortCase {
   std::vector<std::string> cells;  // column 2, rows R1.. from the top
   bool ascending;
   std::vector<std::string> expected;
+  friend void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SortOrderTest : public ::testing::TestWithParam<SortCase> {};
@@ -171,7 +172,7 @@ TEST_F(SortByColumnTest, OnlyTheClickedTitleChanges) {
 }
 
 TEST_F(SortByColumnTest, NumberAndKeywordColumnsDoNotSort) {
-  for (int column : {-1, kColNumber, kColKeyword, 11}) {
+  for (int column : {-1, 0, 1, 11}) {
     SortByColumn(list, column);
     EXPECT_EQ(Popularity(), (std::vector<std::string>{"10", "30", "20"})) << column;
   }

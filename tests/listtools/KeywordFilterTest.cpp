@@ -28,6 +28,7 @@ struct FilterCase {
   std::vector<std::pair<std::string_view, std::string>> boxes;  // control -> UTF-8 text
   std::vector<Row> rows;
   std::vector<std::string> kept;  // keywords left, in order
+  friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FilterCaseTest : public ::testing::TestWithParam<FilterCase> {};

@@ -7,6 +7,7 @@
 namespace kwq {
 namespace {
 
+using testing::AddRow;
 using testing::FakeDesktop;
 using testing::FakeWindow;
 using testing::FillColumn;

@@ -37,7 +37,7 @@ struct CompiledPattern {
   std::uint32_t groups = 0;
 };
 
-// The pattern language follows the script engines' one: \uhhhh escapes, a back reference to
+// The pattern language is the ECMAScript flavour: \uhhhh escapes, a back reference to
 // a group that did not take part matches empty, "[]" and "[^]" are classes. The newline is
 // LF alone, so "." takes a carriage return; \w stays ASCII (no PCRE2_UCP).
 constexpr std::uint32_t kBaseOptions =

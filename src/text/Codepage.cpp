@@ -224,6 +224,12 @@ std::optional<Text> DecodeCharsetToGbk(std::string_view bytes, std::string_view 
   }
   ConverterPtr from = OpenConverter(name.c_str());
   if (from == nullptr) return std::nullopt;
+  // A byte-order mark opens the text but is no part of it (ICU's UTF-8 converter keeps it).
+  UErrorCode status = U_ZERO_ERROR;
+  if (std::string_view(ucnv_getName(from.get(), &status)) == "UTF-8" &&
+      bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.remove_prefix(3);
+  }
   Text gbk;
   AppendConverted(Converters().gbk.get(), from.get(), bytes, gbk);
   return gbk;

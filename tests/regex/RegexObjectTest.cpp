@@ -106,8 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {"Keyword", "KEYWORD"}},
         OptionCase{"ascii case kept", "keyword", "Keyword keyword", true, true, true, {"keyword"}},
-        // Letter case folds beyond ASCII as well (Greek, full-width Latin): the script
-        // engine compared without case that way too.
+        // Letter case folds beyond ASCII as well (Greek, full-width Latin).
         OptionCase{"greek folded", "σ", "Σσ", false, true, true, {"Σ", "σ"}},
         OptionCase{"full-width folded", "ａ", "Ａａ", false, true, true, {"Ａ", "ａ"}},
         OptionCase{"greek kept", "σ", "Σσ", true, true, true, {"σ"}},

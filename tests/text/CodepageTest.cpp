@@ -101,6 +101,10 @@ TEST(CodePages, RoundTripThroughUnicodeBytes) {
 TEST(DecodeCharsetToGbk, DecodesDeclaredCharsets) {
   EXPECT_EQ(DecodeCharsetToGbk("\xE5\xA5\xB3", "utf-8"), "\xC5\xAE");
   EXPECT_EQ(DecodeCharsetToGbk("\xE5\xA5\xB3", "UTF-8"), "\xC5\xAE");
+  EXPECT_EQ(DecodeCharsetToGbk("\xEF\xBB\xBF"
+                               "a\xE5\xA5\xB3",
+                               "utf8"),
+            "a\xC5\xAE");
   EXPECT_EQ(DecodeCharsetToGbk("\xC5\xAE\x80", "GBK"), "\xC5\xAE\x80");
   EXPECT_EQ(DecodeCharsetToGbk("\xC5\xAE\x80", "gb2312"), "\xC5\xAE\x80");
   EXPECT_EQ(DecodeCharsetToGbk("\xE9", "iso-8859-1"), "\xA8\xA6");  // é exists in GBK

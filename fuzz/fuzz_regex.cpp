@@ -8,9 +8,9 @@ using namespace kwq;
 
 namespace {
 const char* const kPatterns[] = {
-    "keyword\":\".*?\"",      "suv\":.*?,",          "shv\":.*?,",
-    "\"clickRate\":.*?,",     "tmClickRatio\":.*?,", "onlineGoodsCnt\":.*?,",
-    "\"p4pAmt\":.*?,",        "payConvRate\":.*?,",  "<meta.+?charset=[^\\w]?([-\\w]+)",
+    "keyword\":\".*?\"",  "suv\":.*?,",          "shv\":.*?,",
+    "\"clickRate\":.*?,", "tmClickRatio\":.*?,", "onlineGoodsCnt\":.*?,",
+    "\"p4pAmt\":.*?,",    "payConvRate\":.*?,",  "<meta.+?charset=[^\\w]?([-\\w]+)",
 };
 }  // namespace
 

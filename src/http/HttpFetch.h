@@ -2,12 +2,13 @@
 // The program's one network operation: one HTTP(S) request over libcurl.
 //
 // Never throws. Failures come back as an empty text with a numbered message (700..713)
-// in statusText; see HttpFailure.h.
+// in statusText and the same number in `failure`; see HttpFailure.h.
 
 #include <atomic>
 #include <optional>
 #include <string>
 
+#include "http/HttpFailure.h"
 #include "text/Text.h"
 
 namespace kwq {
@@ -39,6 +40,9 @@ struct HttpResult {
   Text location;
   Text statusText;              // "200 OK", or a failure message
   std::string responseBytes;    // every byte of the body
+  // kNone after a whole answer. kRead (713) keeps the body read so far, and statusText
+  // then shows the answer's status ("200 OK"): only this field tells such a cut body apart.
+  HttpFailure failure = HttpFailure::kNone;
 };
 
 HttpResult HttpFetch(const HttpRequest& request);

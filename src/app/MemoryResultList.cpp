@@ -194,10 +194,23 @@ void MemoryResultList::PermuteRows(const std::vector<int>& order) {
     if (source < 0 || static_cast<std::size_t>(source) >= n || seen[source]) return;
     seen[source] = 1;
   }
-  std::vector<Row> moved;
-  moved.reserve(n);
-  for (int source : order) moved.push_back(std::move(rows_[source]));
-  std::move(moved.begin(), moved.end(), rows_.begin());
+  // In place, one cycle of the permutation at a time: no second copy of the table.
+  std::vector<char> placed(n, 0);
+  for (std::size_t start = 0; start < n; ++start) {
+    if (placed[start]) continue;
+    Row held = std::move(rows_[start]);
+    std::size_t target = start;
+    for (;;) {
+      placed[target] = 1;
+      const auto source = static_cast<std::size_t>(order[target]);
+      if (source == start) {
+        rows_[target] = std::move(held);
+        break;
+      }
+      rows_[target] = std::move(rows_[source]);
+      target = source;
+    }
+  }
   // The selection stays on its index: the sort decides where it goes afterwards.
 }
 

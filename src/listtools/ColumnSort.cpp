@@ -37,64 +37,74 @@ int InsertPosition(int count, double x, const KeyAt& keyAt) {
 
 // A sequence with cheap access by position and cheap insertion anywhere: blocks of at
 // most 2 * kBlock entries and the running end index of each block. An insertion moves at
-// most one block's entries and bumps the ends of the blocks after it; an access is a
-// binary search over the ends. For 100,000 rows that is a few hundred blocks.
+// most one block's entries and bumps the ends of the blocks after it; an access finds its
+// block by a binary search over the ends, or at once when it falls in the block of the
+// previous access, as the late steps of a search do. For 100,000 rows that is a few
+// hundred blocks.
 class InsertionSequence {
  public:
-  struct Entry {
-    double key;
-    int row;
-  };
-
   int Size() const { return size_; }
 
-  double KeyAt(int position) const {  // 0-based
-    const auto block = std::upper_bound(ends_.begin(), ends_.end(), position) - ends_.begin();
-    const int start = block == 0 ? 0 : ends_[block - 1];
-    return blocks_[block][position - start].key;
+  double KeyAt(int position) {  // 0-based
+    if (position < cachedStart_ || position >= ends_[cachedBlock_]) Locate(position);
+    return blocks_[cachedBlock_].keys[position - cachedStart_];
   }
 
-  void Insert(int position, Entry entry) {  // 0-based, 0..Size()
+  void Insert(int position, double key, int row) {  // 0-based, 0..Size()
     if (blocks_.empty()) {
-      blocks_.emplace_back().reserve(2 * kBlock + 1);
+      blocks_.emplace_back();
       ends_.push_back(0);
     }
-    auto block = std::lower_bound(ends_.begin(), ends_.end(), position) - ends_.begin();
-    if (block == static_cast<std::ptrdiff_t>(ends_.size())) --block;
-    const int start = block == 0 ? 0 : ends_[block - 1];
-    std::vector<Entry>& entries = blocks_[block];
-    entries.insert(entries.begin() + (position - start), entry);
-    for (auto b = block; b < static_cast<std::ptrdiff_t>(ends_.size()); ++b) ++ends_[b];
+    std::size_t block = std::lower_bound(ends_.begin(), ends_.end(), position) - ends_.begin();
+    if (block == ends_.size()) --block;
+    const int offset = position - (block == 0 ? 0 : ends_[block - 1]);
+    Block& entries = blocks_[block];
+    entries.keys.insert(entries.keys.begin() + offset, key);
+    entries.rows.insert(entries.rows.begin() + offset, row);
+    for (std::size_t b = block; b < ends_.size(); ++b) ++ends_[b];
     ++size_;
-    if (entries.size() > 2 * kBlock) Split(block);
+    if (entries.keys.size() > 2 * kBlock) Split(block);
+    Locate(position);
   }
 
   std::vector<int> Rows() const {
     std::vector<int> rows;
     rows.reserve(size_);
-    for (const auto& entries : blocks_) {
-      for (const Entry& entry : entries) rows.push_back(entry.row);
-    }
+    for (const Block& block : blocks_)
+      rows.insert(rows.end(), block.rows.begin(), block.rows.end());
     return rows;
   }
 
  private:
   static constexpr std::size_t kBlock = 256;
+  struct Block {
+    std::vector<double> keys;
+    std::vector<int> rows;
+  };
 
-  void Split(std::ptrdiff_t block) {
-    std::vector<Entry>& entries = blocks_[block];
-    std::vector<Entry> upper(entries.begin() + kBlock, entries.end());
-    upper.reserve(2 * kBlock + 1);
-    entries.resize(kBlock);
+  void Locate(int position) {
+    cachedBlock_ = std::upper_bound(ends_.begin(), ends_.end(), position) - ends_.begin();
+    if (cachedBlock_ == ends_.size()) --cachedBlock_;
+    cachedStart_ = cachedBlock_ == 0 ? 0 : ends_[cachedBlock_ - 1];
+  }
+
+  void Split(std::size_t block) {
+    Block& lower = blocks_[block];
+    Block upper{{lower.keys.begin() + kBlock, lower.keys.end()},
+                {lower.rows.begin() + kBlock, lower.rows.end()}};
+    lower.keys.resize(kBlock);
+    lower.rows.resize(kBlock);
     const int end = ends_[block];
-    ends_[block] = end - static_cast<int>(upper.size());
+    ends_[block] = end - static_cast<int>(upper.keys.size());
     blocks_.insert(blocks_.begin() + block + 1, std::move(upper));
     ends_.insert(ends_.begin() + block + 1, end);
   }
 
-  std::vector<std::vector<Entry>> blocks_;
+  std::vector<Block> blocks_;
   std::vector<int> ends_;
   int size_ = 0;
+  std::size_t cachedBlock_ = 0;  // the block of the last access and where it starts
+  int cachedStart_ = 0;
 };
 
 }  // namespace
@@ -112,7 +122,7 @@ std::vector<int> SortedRowOrder(const std::vector<Text>& cellTexts, bool ascendi
   for (std::size_t row = 0; row < cellTexts.size(); ++row) {
     const double key = SortKeyValue(cellTexts[row]);
     const int position = InsertPosition(sequence.Size(), key, keyAt);
-    sequence.Insert(position - 1, {key, static_cast<int>(row)});
+    sequence.Insert(position - 1, key, static_cast<int>(row));
   }
   std::vector<int> order = sequence.Rows();
   if (!ascending) std::reverse(order.begin(), order.end());

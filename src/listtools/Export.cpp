@@ -1,5 +1,7 @@
 #include "listtools/Export.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "listtools/ReplaceFile.h"
@@ -32,22 +34,24 @@ void AppendField(Text& out, const Text& field) {
 }  // namespace
 
 Text BuildExportText(ResultList& list) {
-  const int columns = list.ColumnCount();
-  const std::vector<ListRow> rows = list.ReadRows();
-  Text text;
+  const int columnCount = list.ColumnCount();
+  // Column by column: a whole-row read would copy the table into one huge block first.
+  std::vector<std::vector<Text>> columns(columnCount);
+  std::size_t rowCount = columnCount > 0 ? SIZE_MAX : 0;
   std::size_t size = 2;
-  for (const ListRow& row : rows) {
-    for (const Text& cell : row.cells) size += cell.size() + 1;
-    size += 2;
+  for (int column = 0; column < columnCount; ++column) {
+    columns[column] = list.ReadColumn(column);
+    rowCount = std::min(rowCount, columns[column].size());
+    for (const Text& cell : columns[column]) size += cell.size() + 1;
   }
-  text.reserve(size + 256);
 
-  for (int column = 0; column < columns; ++column) AppendField(text, list.GetColumnTitle(column));
+  Text text;
+  text.reserve(size + 2 * rowCount + 256);
+  for (int column = 0; column < columnCount; ++column)
+    AppendField(text, list.GetColumnTitle(column));
   text += "\r\n";
-  for (const ListRow& row : rows) {
-    for (int column = 0; column < columns; ++column) {
-      AppendField(text, column < kColumnCount ? row.cells[column] : Text());
-    }
+  for (std::size_t row = 0; row < rowCount; ++row) {
+    for (int column = 0; column < columnCount; ++column) AppendField(text, columns[column][row]);
     text += "\r\n";
   }
   return text;

@@ -1,5 +1,6 @@
 #include "listtools/KeywordFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -39,17 +40,19 @@ std::vector<Text> SplitDeletionWords(std::string_view text) {
   return words;
 }
 
-bool KeepRow(const KeywordRow& cells, const FilterThresholds& t, const std::vector<Text>& words) {
-  const double conversion = TextToNumber(cells[kColConversion]);
-  const double popularity = TextToNumber(cells[kColPopularity]);
-  const double price = TextToNumber(cells[kColClickPrice]);
-  const auto length = static_cast<double>(cells[kColKeyword].size());
+bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_view priceText,
+             std::string_view conversionText, const FilterThresholds& t,
+             const std::vector<Text>& words) {
+  const double conversion = TextToNumber(conversionText);
+  const double popularity = TextToNumber(popularityText);
+  const double price = TextToNumber(priceText);
+  const auto length = static_cast<double>(keyword.size());
   if (conversion - t.minConversionRate < -kTolerance) return false;
   if (popularity - t.minSearchPopularity < -kTolerance) return false;
   if (price - t.minClickPrice < -kTolerance || price - t.maxClickPrice > kTolerance) return false;
   if (length < t.minKeywordLength || length > t.maxKeywordLength) return false;
   for (const Text& word : words) {
-    if (ContainsText(cells[kColKeyword], word)) return false;
+    if (ContainsText(keyword, word)) return false;
   }
   return true;
 }
@@ -68,12 +71,21 @@ void FilterWorker(AppState& state, ResultList& list, WindowControls& window) {
     std::lock_guard lock(state.filterLock);
     const FilterThresholds thresholds = ReadFilterThresholds(window);
     const std::vector<Text> words = SplitDeletionWords(window.GetEditText(control::kDeletionWords));
-    // One read of the table and one deletion: the rows deleted are those the row-by-row
-    // test would delete, since deciding a row never depends on another row.
-    const std::vector<ListRow> rows = list.ReadRows();
+    // The four columns the tests need, each read whole, and one deletion: the rows deleted
+    // are those the row-by-row test would delete, since deciding a row never depends on
+    // another row. Rows appended after these reads are not tested.
+    const std::vector<Text> keywords = list.ReadColumn(kColKeyword);
+    const std::vector<Text> popularity = list.ReadColumn(kColPopularity);
+    const std::vector<Text> prices = list.ReadColumn(kColClickPrice);
+    const std::vector<Text> conversions = list.ReadColumn(kColConversion);
+    const std::size_t rowCount =
+        std::min({keywords.size(), popularity.size(), prices.size(), conversions.size()});
     std::vector<int> doomed;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-      if (!KeepRow(rows[row].cells, thresholds, words)) doomed.push_back(static_cast<int>(row));
+    for (std::size_t row = 0; row < rowCount; ++row) {
+      if (!KeepRow(keywords[row], popularity[row], prices[row], conversions[row], thresholds,
+                   words)) {
+        doomed.push_back(static_cast<int>(row));
+      }
     }
     if (!doomed.empty()) list.DeleteRows(std::move(doomed));
     list.RenumberRows();

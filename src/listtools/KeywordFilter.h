@@ -30,8 +30,9 @@ FilterThresholds ReadFilterThresholds(WindowControls& window);
 // are left out: an empty word would match every keyword.
 std::vector<Text> SplitDeletionWords(std::string_view text);
 
-// Whether a row with these cells stays.
-bool KeepRow(const KeywordRow& cells, const FilterThresholds& thresholds,
+// Whether a row with this keyword and these cells (columns 2, 7 and 8) stays.
+bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_view priceText,
+             std::string_view conversionText, const FilterThresholds& thresholds,
              const std::vector<Text>& words);
 
 // Click on 启动筛选: on an empty list says "没有数据 请先搜索数据"; otherwise starts a run

@@ -7,19 +7,24 @@
 namespace kwq {
 namespace {
 
+// The check state of every row. Read row by row: each read is cheap, while a whole-row
+// read would copy every cell of the table just for these.
 std::vector<int> ReadCheckStates(ResultList& list) {
-  std::vector<int> states;
-  for (const ListRow& row : list.ReadRows()) states.push_back(row.checkState);
+  const int rowCount = list.RowCount();
+  std::vector<int> states(rowCount);
+  for (int row = 0; row < rowCount; ++row) states[row] = list.GetCheckState(row);
   return states;
 }
 
 }  // namespace
 
 void CopyCheckedKeywords(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+  const std::vector<int> states = ReadCheckStates(list);
+  const std::vector<Text> keywords = list.ReadColumn(kColKeyword);
   Text text;
-  for (const ListRow& row : list.ReadRows()) {
-    if (row.checkState == 1) {
-      text += row.cells[kColKeyword];
+  for (std::size_t row = 0; row < states.size() && row < keywords.size(); ++row) {
+    if (states[row] == 1) {
+      text += keywords[row];
       text += "\r\n";
     }
   }

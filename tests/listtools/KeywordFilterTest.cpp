@@ -250,14 +250,18 @@ TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
 }
 
 TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
-  // A list that appends a row (as a running search would) right after the run reads it.
+  // A list that appends a row (as a running search would) right after the run's first read.
   class AppendingList : public MemoryResultList {
    public:
-    std::vector<ListRow> ReadRows() override {
-      std::vector<ListRow> rows = MemoryResultList::ReadRows();
-      AppendFullRow(KeywordRow{"77", "late", "0"});
-      return rows;
+    std::vector<Text> ReadColumn(int column) override {
+      std::vector<Text> texts = MemoryResultList::ReadColumn(column);
+      if (!appended_) AppendFullRow(KeywordRow{"77", "late", "0"});
+      appended_ = true;
+      return texts;
     }
+
+   private:
+    bool appended_ = false;
   } list;
   AddRow(list, {"5", "low", "1"});
   AddRow(list, {"8", "high", "50"});

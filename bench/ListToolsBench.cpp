@@ -1,0 +1,179 @@
+// Timings of the list tools on a 100,000-row in-memory table: sort, filter, export and
+// delete-checked, and for comparison GNU sort over the exported file. Prints its figures.
+//
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWQ_BUILD_BENCH=ON
+//   ninja -C build/release list_tools_bench && build/release/bench/list_tools_bench
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+
+#include "app/MemoryResultList.h"
+#include "listtools/ColumnSort.h"
+#include "listtools/Export.h"
+#include "listtools/KeywordFilter.h"
+#include "listtools/SelectionCommands.h"
+
+namespace {
+
+using namespace kwq;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 100000;
+constexpr int kRepeats = 5;
+
+class BenchWindow : public WindowControls {
+ public:
+  std::map<std::string, Text, std::less<>> edits;
+  int GetComboIndex(std::string_view) override { return -1; }
+  bool IsTicked(std::string_view) override { return false; }
+  Text GetEditText(std::string_view control) override {
+    auto it = edits.find(control);
+    return it == edits.end() ? Text() : it->second;
+  }
+  Text GetCaption(std::string_view) override { return {}; }
+  void SetCaption(std::string_view, const Text&) override {}
+  void SetStatusText(const Text&) override {}
+  void ShowMessage(const Text&) override {}
+};
+
+class BenchDesktop : public DesktopServices {
+ public:
+  std::string target;
+  void SetClipboardText(const Text&) override {}
+  std::string DesktopFolder() override { return {}; }
+  std::optional<std::string> AskSaveFileName(const std::string&, std::string_view) override {
+    return target;
+  }
+};
+
+// Rows as a search leaves them: GBK keywords of 2..8 characters, whole-number
+// popularity with many repeats, prices and percentages with two decimals.
+std::vector<KeywordRow> MakeRows() {
+  std::mt19937 random(12345);
+  const std::vector<Text> syllables = {Gbk("连"), Gbk("衣"), Gbk("裙"), Gbk("女"), Gbk("夏"),
+                                       Gbk("季"), Gbk("新"), Gbk("款"), "t",       " "};
+  std::vector<KeywordRow> rows(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    KeywordRow& cells = rows[i];
+    cells[kColNumber] = std::to_string(i + 1);
+    const int length = 2 + static_cast<int>(random() % 7);
+    for (int k = 0; k < length; ++k) cells[kColKeyword] += syllables[random() % syllables.size()];
+    cells[kColPopularity] = std::to_string(random() % 20000);
+    cells[kColHeat] = std::to_string(random() % 50000);
+    cells[kColClickRate] = std::to_string(random() % 10000 / 100.0).substr(0, 5) + "%";
+    cells[kColMallClickShare] = std::to_string(random() % 10000 / 100.0).substr(0, 5) + "%";
+    cells[kColGoodsCount] = std::to_string(random() % 1000000);
+    cells[kColClickPrice] = std::to_string(random() % 500 / 100.0).substr(0, 4);
+    cells[kColConversion] = std::to_string(random() % 2000 / 100.0).substr(0, 5) + "%";
+    cells[kColCompetition] = std::to_string(random() % 100000 / 100.0).substr(0, 6);
+    cells[kColCost] = std::to_string(random() % 100000 / 100.0).substr(0, 6);
+  }
+  return rows;
+}
+
+std::unique_ptr<MemoryResultList> MakeList(const std::vector<KeywordRow>& rows) {
+  auto list = std::make_unique<MemoryResultList>();
+  for (const KeywordRow& row : rows) list->AppendFullRow(row);
+  return list;
+}
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Processor time of this process and of its finished children: on a shared machine it
+// varies far less than the wall-clock time.
+double CpuMilliseconds() {
+  rusage self{};
+  rusage children{};
+  ::getrusage(RUSAGE_SELF, &self);
+  ::getrusage(RUSAGE_CHILDREN, &children);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(self.ru_utime) + ms(self.ru_stime) + ms(children.ru_utime) + ms(children.ru_stime);
+}
+
+// Runs `prepare` (untimed) then `work` (timed) kRepeats times; prints the median and best
+// wall-clock and processor times.
+void Report(const char* name, const std::function<void()>& prepare,
+            const std::function<void()>& work) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  for (int i = 0; i < kRepeats; ++i) {
+    prepare();
+    const double cpuStart = CpuMilliseconds();
+    const auto start = Clock::now();
+    work();
+    wall.push_back(Milliseconds(Clock::now() - start));
+    cpu.push_back(CpuMilliseconds() - cpuStart);
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("%-48s wall %7.1f ms (best %7.1f)   cpu %7.1f ms (best %7.1f)\n", name,
+              wall[kRepeats / 2], wall[0], cpu[kRepeats / 2], cpu[0]);
+}
+
+}  // namespace
+
+int main() {
+  const std::vector<KeywordRow> rows = MakeRows();
+  std::unique_ptr<MemoryResultList> list;
+  const auto fresh = [&] { list = MakeList(rows); };
+  std::printf("list tools on %d rows, %d runs each (medians)\n", kRows, kRepeats);
+
+  Report("sort: click on popularity (many distinct keys)", fresh,
+         [&] { SortByColumn(*list, kColPopularity); });
+  Report("sort: click on click price (500 distinct keys)", fresh,
+         [&] { SortByColumn(*list, kColClickPrice); });
+  Report("sort: rows already in order (number column)", fresh,
+         [&] { SortRowsByColumn(*list, kColNumber, true); });
+
+  BenchWindow window;
+  window.edits[std::string(control::kMinConversion)] = "2";
+  window.edits[std::string(control::kMinPopularity)] = "1000";
+  window.edits[std::string(control::kMinClickPrice)] = "0.3";
+  window.edits[std::string(control::kMaxClickPrice)] = "4";
+  window.edits[std::string(control::kMinLength)] = "4";
+  window.edits[std::string(control::kMaxLength)] = "14";
+  window.edits[std::string(control::kDeletionWords)] = Gbk("连衣裙\r\n新款女\r\nt t");
+  AppState state;
+  Report("filter: thresholds, ranges and three words", fresh,
+         [&] { FilterWorker(state, *list, window); });
+
+  Report("export: BuildExportText", fresh, [&] { BuildExportText(*list); });
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "kwq-bench.xls";
+  BenchDesktop desktop;
+  desktop.target = file.string();
+  Report("export: ExportList (build, write, fsync, rename)", fresh,
+         [&] { ExportList(*list, desktop, window); });
+
+  Report(
+      "delete-checked: every other row checked",
+      [&] {
+        fresh();
+        std::vector<int> states(kRows);
+        for (int i = 0; i < kRows; i += 2) states[i] = 1;
+        list->SetCheckStates(states);
+      },
+      [&] { DeleteCheckedRows(*list); });
+
+  // GNU sort over the exported file, the whole run of the program, for comparison with the
+  // sort above (which reorders the same table in memory).
+  const std::string command =
+      "sort -t\"$(printf '\\t')\" -k3,3gr '" + file.string() + "' > /dev/null";
+  Report(
+      "GNU sort -t$'\\t' -k3,3gr on the exported file", [] {},
+      [&] { std::system(command.c_str()); });
+  std::filesystem::remove(file);
+  return 0;
+}

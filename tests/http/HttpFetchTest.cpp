@@ -5,11 +5,12 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "CaseName.h"
+#include "HttpFailurePrinter.h"
 #include "LocalHttpServer.h"
 #include "LocalServer.h"
 #include "text/Text.h"
@@ -276,13 +277,19 @@ class RedirectTest : public testing::Test {
     });
     http_.server().Get("/end",
                        [this](const httplib::Request& request, httplib::Response& response) {
+                         std::lock_guard lock(mutex_);
                          cookieAtEnd_ = request.get_header_value("Cookie");
                          response.set_header("Set-Cookie", "end=2");
                          response.set_content("done", "text/plain");
                        });
     http_.Start();
   }
+  std::string CookieAtEnd() {
+    std::lock_guard lock(mutex_);
+    return cookieAtEnd_;
+  }
   LocalHttpServer http_;
+  std::mutex mutex_;
   std::string cookieAtEnd_ = "(not reached)";
 };
 
@@ -300,7 +307,7 @@ TEST_F(RedirectTest, ReturnsOnlyTheFinalAnswersBlock) {
   EXPECT_EQ(result.location, "");
   // The caller's cookie text is the only cookie memory: the middle hop's cookie is not
   // sent on.
-  EXPECT_EQ(cookieAtEnd_, "s=1");
+  EXPECT_EQ(CookieAtEnd(), "s=1");
 }
 
 TEST_F(RedirectTest, NoRedirectReturnsTheRedirectItself) {
@@ -310,7 +317,7 @@ TEST_F(RedirectTest, NoRedirectReturnsTheRedirectItself) {
   EXPECT_EQ(result.failure, HttpFailure::kNone);
   EXPECT_EQ(result.statusText, "302 Found");
   EXPECT_EQ(result.location, "/middle");
-  EXPECT_EQ(cookieAtEnd_, "(not reached)");
+  EXPECT_EQ(CookieAtEnd(), "(not reached)");
 }
 
 struct PageCase {

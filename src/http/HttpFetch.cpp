@@ -195,12 +195,10 @@ class Options {
   bool ok_ = true;
 };
 
+// libcurl's global set-up, once per process and before any handle (it is not safe to run
+// it on two threads at once, which the static's guarded initialisation rules out).
 bool LibraryUsable() {
-  static const bool usable = [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return false;
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-    return info != nullptr && (info->features & CURL_VERSION_SSL) != 0;
-  }();
+  static const bool usable = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return usable;
 }
 

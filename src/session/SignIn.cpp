@@ -1,0 +1,57 @@
+#include "session/SignIn.h"
+
+#include "http/HttpFetch.h"
+#include "session/CookieText.h"
+
+namespace kwq {
+
+namespace {
+constexpr std::string_view kHomePath = "/portal/home.htm";
+}  // namespace
+
+SignInPage ReadSignInPage(std::string_view page) {
+  SignInPage result;
+  // The user is only tested, never kept.
+  result.accepted = !TextBetween(page, "loginUserId=", ";").empty();
+  if (result.accepted) {
+    // The marker carries no "=", so the value keeps the "=" in front of it; the requests
+    // built with the token rely on exactly this text.
+    result.token = TextBetween(page, "Token", ";");
+  }
+  return result;
+}
+
+Text PortalHomeUrl(const Hosts& hosts) {
+  return hosts.scheme + hosts.analyticsPortalHost + Text(kHomePath);
+}
+
+SignInResult FetchSignIn(CookieStore& store, const Hosts& hosts, const std::atomic<bool>* cancel) {
+  SignInResult result;
+  result.portalCookies = ReadUrlCookies(store, hosts.analyticsPortalHost + Text(kHomePath));
+
+  HttpRequest request;
+  request.url = PortalHomeUrl(hosts);
+  request.cookies = result.portalCookies;
+  request.cancel = cancel;
+  HttpResult page = HttpFetch(request);
+  if (page.cookies) result.portalCookies = *page.cookies;
+
+  SignInPage read = ReadSignInPage(page.text);
+  result.accepted = read.accepted;
+  if (read.accepted) result.token = std::move(read.token);
+  return result;
+}
+
+bool ApplySignIn(const SignInResult& result, AppState& state, WindowControls& window) {
+  state.portalCookies = result.portalCookies;
+  if (!result.accepted) {
+    window.ShowMessage(Gbk("登录失败 请重新登录"));
+    return false;
+  }
+  state.token.Set(result.token);
+  window.ShowMessage(Gbk("登录成功"));
+  window.SetCaption(control::kSignIn, Gbk("登录成功"));
+  return true;
+}
+
+}  // namespace kwq

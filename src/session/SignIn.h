@@ -1,0 +1,46 @@
+#pragma once
+// Taking over the browser's sign-in: the portal's cookies are sent with a request for its
+// home page, and the page tells whether a user is signed in and which token the market-trend
+// requests carry.
+
+#include <atomic>
+#include <string_view>
+
+#include "app/AppContext.h"
+#include "app/AppState.h"
+#include "app/WindowControls.h"
+#include "session/CookieStore.h"
+#include "text/Text.h"
+
+namespace kwq {
+
+// What the portal's home page says about the sign-in.
+struct SignInPage {
+  bool accepted = false;  // a user is named between "loginUserId=" and ";"
+  Text token;             // between the first "Token" and the next ";" ("Token=x;" gives "=x")
+};
+
+SignInPage ReadSignInPage(std::string_view page);
+
+struct SignInResult {
+  bool accepted = false;
+  Text token;          // meaningful only when accepted
+  Text portalCookies;  // the portal's cookies merged with those the home page set
+};
+
+// The home page of the portal on `hosts`: scheme + host + "/portal/home.htm".
+Text PortalHomeUrl(const Hosts& hosts);
+
+// Reads the portal's cookies from `store`, fetches the home page with them and reads it.
+// Every failure (no cookies, a failed request, no user in the page) is a rejection. Blocks
+// on the network, so the window runs it off its UI thread; `cancel` aborts the request.
+SignInResult FetchSignIn(CookieStore& store, const Hosts& hosts,
+                         const std::atomic<bool>* cancel = nullptr);
+
+// Takes the result over on the UI thread: the portal cookies are always replaced; an
+// accepted sign-in also replaces the token, tells the user and changes the caption of the
+// sign-in button, which is how the program knows it is signed in. A rejection only tells
+// the user. Returns whether the sign-in was accepted.
+bool ApplySignIn(const SignInResult& result, AppState& state, WindowControls& window);
+
+}  // namespace kwq

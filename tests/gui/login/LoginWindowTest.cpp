@@ -1,0 +1,223 @@
+// The login window with the real browser against a portal on 127.0.0.1: the seller signs in
+// with the portal's own form (which sets a normal and an HttpOnly cookie), and the confirm
+// button takes that sign-in over.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/login/LoginWindow.h"
+#include "gui/login/OpenLoginWindow.h"
+#include "session/CookieJar.h"
+
+namespace kwq::gui {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr int kWaitMs = 20000;  // generous: the machines are shared
+
+// The analytics portal: "/" shows a sign-in form until the session cookies arrive; the form
+// sets them (one of them HttpOnly); the home page names a user only for that session.
+class FakePortal {
+ public:
+  FakePortal() {
+    server_.Get("/", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(SignedIn(req) ? "<html><body>signed in</body></html>"
+                                    : "<html><body><form id='f' method='post' action='/login'>"
+                                      "<input name='user' value='seller'></form></body></html>",
+                      "text/html");
+    });
+    server_.Post("/login", [](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Set-Cookie", "a=1; Path=/");
+      res.set_header("Set-Cookie", "h=2; Path=/; HttpOnly");
+      res.set_redirect("/");
+    });
+    server_.Get("/portal/home.htm", [this](const httplib::Request& req, httplib::Response& res) {
+      Record(homeCookies_, req.get_header_value("Cookie"));
+      res.set_header("Set-Cookie", "s=3; Path=/");
+      res.set_content(SignedIn(req) ? "<script>var loginUserId=42; var Token=abc;</script>"
+                                    : "<html>please sign in</html>",
+                      "text/html");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    server_.wait_until_ready();
+  }
+  ~FakePortal() {
+    server_.stop();
+    thread_.join();
+  }
+
+  Hosts hosts() const {
+    Hosts hosts;
+    hosts.scheme = "http://";
+    hosts.analyticsPortalHost = "127.0.0.1:" + std::to_string(port_);
+    hosts.marketTrendHost = hosts.analyticsPortalHost + "/mc";
+    return hosts;
+  }
+  std::vector<std::string> homeCookies() {
+    std::lock_guard lock(mutex_);
+    return homeCookies_;
+  }
+
+ private:
+  static bool SignedIn(const httplib::Request& req) {
+    const std::string cookie = req.get_header_value("Cookie");
+    return cookie.find("a=1") != std::string::npos && cookie.find("h=2") != std::string::npos;
+  }
+  void Record(std::vector<std::string>& list, std::string value) {
+    std::lock_guard lock(mutex_);
+    list.push_back(std::move(value));
+  }
+
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  std::mutex mutex_;
+  std::vector<std::string> homeCookies_;
+};
+
+// The main window as the sign-in sees it: its button caption and the message boxes, which
+// are answered at once.
+class FakeWindow : public WindowControls {
+ public:
+  Text signInCaption = Gbk("点击登录淘宝账号");
+  std::vector<Text> messages;
+  int GetComboIndex(std::string_view) override { return -1; }
+  bool IsTicked(std::string_view) override { return false; }
+  Text GetEditText(std::string_view) override { return {}; }
+  Text GetCaption(std::string_view control) override {
+    return control == control::kSignIn ? signInCaption : Text();
+  }
+  void SetCaption(std::string_view control, const Text& caption) override {
+    if (control == control::kSignIn) signInCaption = caption;
+  }
+  void SetStatusText(const Text&) override {}
+  void ShowMessage(const Text& message) override { messages.push_back(message); }
+};
+
+class LoginWindowTest : public ::testing::Test {
+ protected:
+  Text PortalAddress() const { return portal.hosts().analyticsPortalHost + "/portal/home.htm"; }
+
+  // Waits for the login window's page to finish loading.
+  static bool WaitForLoad(LoginWindow& window) {
+    QSignalSpy loaded(window.browser(), &QWebEngineView::loadFinished);
+    return loaded.wait(kWaitMs) && loaded.at(0).at(0).toBool();
+  }
+  // Fills in the portal's sign-in form inside the browser.
+  static void SignInInBrowser(LoginWindow& window) {
+    window.browser()->page()->runJavaScript(
+        QStringLiteral("document.getElementById('f').submit()"));
+  }
+  // Presses the confirm button and waits for the result; nullopt on time-out.
+  static std::optional<bool> Confirm(LoginWindow& window) {
+    QSignalSpy finished(&window, &LoginWindow::confirmationFinished);
+    QTest::mouseClick(window.confirmButton(), Qt::LeftButton);
+    // The request runs off the UI thread: the button stays disabled until it is done.
+    EXPECT_FALSE(window.confirmButton()->isEnabled());
+    if (!finished.wait(kWaitMs)) return std::nullopt;
+    return finished.at(0).at(0).toBool();
+  }
+
+  FakePortal portal;
+  CookieJar jar;
+  AppState state;
+  FakeWindow controls;
+  QWidget mainWindow;
+};
+
+TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
+  LoginWindow window(LoginProfile(&mainWindow, jar), state, controls, jar, portal.hosts(),
+                     &mainWindow);
+  window.show();
+  ASSERT_TRUE(WaitForLoad(window));
+
+  // Not signed in yet: the page names no user; caption and token stay, the window stays.
+  ASSERT_EQ(Confirm(window), false);
+  EXPECT_THAT(controls.messages, ElementsAre(Gbk("登录失败 请重新登录")));
+  EXPECT_EQ(controls.signInCaption, Gbk("点击登录淘宝账号"));
+  EXPECT_EQ(state.token.Get(), "");
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(window.confirmButton()->isEnabled());
+  EXPECT_EQ(state.portalCookies, "s=3");  // the answer's cookies are kept even so
+
+  SignInInBrowser(window);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return ReadUrlCookies(jar, PortalAddress()).find("h=2") != Text::npos; }, kWaitMs));
+
+  ASSERT_EQ(Confirm(window), true);
+  EXPECT_THAT(controls.messages, ElementsAre(Gbk("登录失败 请重新登录"), Gbk("登录成功")));
+  EXPECT_EQ(controls.signInCaption, Gbk("登录成功"));
+  EXPECT_EQ(state.token.Get(), "=abc");
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  const std::vector<std::string> sent = portal.homeCookies();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_THAT(sent[1], HasSubstr("a=1"));
+  EXPECT_THAT(sent[1], HasSubstr("h=2"));
+  EXPECT_THAT(state.portalCookies, HasSubstr("s=3"));
+  EXPECT_THAT(state.portalCookies, HasSubstr("h=2"));
+}
+
+TEST_F(LoginWindowTest, MirrorsWhatTheBrowserAddsAndRemovesHttpOnlyIncluded) {
+  LoginWindow window(LoginProfile(&mainWindow, jar), state, controls, jar, portal.hosts(),
+                     &mainWindow);
+  window.show();
+  ASSERT_TRUE(WaitForLoad(window));
+  EXPECT_EQ(ReadUrlCookies(jar, PortalAddress()), "");  // every profile starts signed out
+
+  SignInInBrowser(window);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return ReadUrlCookies(jar, PortalAddress()).find("h=2") != Text::npos; }, kWaitMs));
+  // The form's answer sets both at once; scripts see only the one without HttpOnly.
+  EXPECT_EQ(jar.ScriptCookies(PortalAddress()), "a=1");
+  EXPECT_THAT(jar.AllCookies(PortalAddress()), HasSubstr("h=2"));
+
+  window.browser()->page()->runJavaScript(
+      QStringLiteral("document.cookie = 'a=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/'"));
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return ReadUrlCookies(jar, PortalAddress()) == "h=2"; }, kWaitMs))
+      << ReadUrlCookies(jar, PortalAddress());
+}
+
+TEST_F(LoginWindowTest, ClosingDuringAConfirmationDropsItsResult) {
+  auto* window = new LoginWindow(LoginProfile(&mainWindow, jar), state, controls, jar,
+                                 portal.hosts(), &mainWindow);
+  window->show();
+  ASSERT_TRUE(WaitForLoad(*window));
+  window->ConfirmLogin();
+  delete window;  // the request is cancelled or finishes; nothing touches the window after
+  QTest::qWait(100);
+  EXPECT_TRUE(controls.messages.empty());
+  EXPECT_EQ(controls.signInCaption, Gbk("点击登录淘宝账号"));
+}
+
+}  // namespace
+}  // namespace kwq::gui
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  kwq::gui::PrepareBrowserSupport();
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

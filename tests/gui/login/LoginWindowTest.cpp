@@ -14,6 +14,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -51,6 +53,12 @@ class FakePortal {
     });
     server_.Get("/portal/home.htm", [this](const httplib::Request& req, httplib::Response& res) {
       Record(homeCookies_, req.get_header_value("Cookie"));
+      {
+        std::unique_lock lock(mutex_);
+        ++heldRequests_;
+        released_.wait_for(lock, std::chrono::seconds(10), [this] { return !holdHomePage_; });
+        --heldRequests_;
+      }
       res.set_header("Set-Cookie", "s=3; Path=/");
       res.set_content(SignedIn(req) ? "<script>var loginUserId=42; var Token=abc;</script>"
                                     : "<html>please sign in</html>",
@@ -59,8 +67,11 @@ class FakePortal {
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() before the accept loop runs would be lost and the join would hang.
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~FakePortal() {
+    ReleaseHomePage();
     server_.stop();
     thread_.join();
   }
@@ -71,6 +82,23 @@ class FakePortal {
     hosts.analyticsPortalHost = "127.0.0.1:" + std::to_string(port_);
     hosts.marketTrendHost = hosts.analyticsPortalHost + "/mc";
     return hosts;
+  }
+  // The home page answers only after ReleaseHomePage() (or ten seconds).
+  void HoldHomePage() {
+    std::lock_guard lock(mutex_);
+    holdHomePage_ = true;
+  }
+  // Home-page requests waiting for their answer right now.
+  int HeldRequests() {
+    std::lock_guard lock(mutex_);
+    return heldRequests_;
+  }
+  void ReleaseHomePage() {
+    {
+      std::lock_guard lock(mutex_);
+      holdHomePage_ = false;
+    }
+    released_.notify_all();
   }
   std::vector<std::string> homeCookies() {
     std::lock_guard lock(mutex_);
@@ -91,6 +119,9 @@ class FakePortal {
   std::thread thread_;
   int port_ = 0;
   std::mutex mutex_;
+  std::condition_variable released_;
+  bool holdHomePage_ = false;
+  int heldRequests_ = 0;
   std::vector<std::string> homeCookies_;
 };
 
@@ -198,16 +229,23 @@ TEST_F(LoginWindowTest, MirrorsWhatTheBrowserAddsAndRemovesHttpOnlyIncluded) {
       << ReadUrlCookies(jar, PortalAddress());
 }
 
-TEST_F(LoginWindowTest, ClosingDuringAConfirmationDropsItsResult) {
+TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsResult) {
   auto* window = new LoginWindow(LoginProfile(&mainWindow, jar), state, controls, jar,
                                  portal.hosts(), &mainWindow);
   window->show();
   ASSERT_TRUE(WaitForLoad(*window));
-  window->ConfirmLogin();
-  delete window;  // the request is cancelled or finishes; nothing touches the window after
-  QTest::qWait(100);
+  portal.HoldHomePage();
+  QTest::mouseClick(window->confirmButton(), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return portal.HeldRequests() == 1; }, kWaitMs));
+
+  delete window;  // returns without waiting for the held answer
+
+  EXPECT_EQ(portal.HeldRequests(), 1);
+  portal.ReleaseHomePage();
+  QTest::qWait(50);
   EXPECT_TRUE(controls.messages.empty());
   EXPECT_EQ(controls.signInCaption, Gbk("点击登录淘宝账号"));
+  EXPECT_EQ(state.portalCookies, "");
 }
 
 }  // namespace

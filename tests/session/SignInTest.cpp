@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@ struct PageCase {
   const char* page;
   bool accepted;
   const char* token;
+  friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadSignInPageTest : public ::testing::TestWithParam<PageCase> {};

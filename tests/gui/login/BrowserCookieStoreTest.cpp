@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkCookie>
+#include <ostream>
 #include <string>
 
 #include "CaseName.h"
@@ -45,6 +46,7 @@ struct MatchCase {
   const char* address;
   const char* scriptCookies;
   const char* allCookies;
+  friend void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MirroredJarTest : public ::testing::TestWithParam<MatchCase> {
@@ -72,8 +74,9 @@ TEST_P(MirroredJarTest, AnswersByDomainAndPath) {
 INSTANTIATE_TEST_SUITE_P(
     Addresses, MirroredJarTest,
     ::testing::Values(
+        // Longer paths first, as browsers send them.
         MatchCase{"HostAndPortalPath", "sycm.example.com/portal/home.htm",
-                  "host=1; dom=2; portal=3", "host=1; dom=2; portal=3; secret=4"},
+                  "portal=3; host=1; dom=2", "portal=3; host=1; dom=2; secret=4"},
         MatchCase{"HostAlone", "sycm.example.com", "host=1; dom=2", "host=1; dom=2; secret=4"},
         MatchCase{"PathPrefixIsNotAPath", "sycm.example.com/portalx", "host=1; dom=2",
                   "host=1; dom=2; secret=4"},

@@ -17,6 +17,9 @@ struct Hosts {
   Text scheme = "https://";
   Text marketTrendHost = "sycm.taobao.com/mc";
   Text analyticsPortalHost = "sycm.taobao.com";
+  // How long a search request may wait for the service; below 1: HttpFetch's 30 s. Tests
+  // shorten it to see a silent service give up in a second.
+  int requestTimeoutSeconds = 0;
 };
 
 struct AppContext {

@@ -84,6 +84,7 @@ Text SearchRun::RequestAnswer(const Text& encodedKeyword) {
       BuildRelatedWordUrl(ctx_.state, ctx_.hosts, encodedKeyword, TimestampMs(ctx_.clock.Now()));
   // Read afresh for every request: the browser may have renewed the session meanwhile.
   request.cookies = ReadUrlCookies(ctx_.cookies, ctx_.hosts.marketTrendHost);
+  request.timeoutSeconds = ctx_.hosts.requestTimeoutSeconds;
   request.cancel = &ctx_.state.wake.ClosingFlag();
   return HttpFetch(request).text;
 }

@@ -4,24 +4,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QWebEngineView>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "FakePortal.h"
 #include "gui/login/LoginWindow.h"
 #include "gui/login/OpenLoginWindow.h"
 #include "session/CookieJar.h"
@@ -31,99 +23,8 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 constexpr int kWaitMs = 20000;  // generous: the machines are shared
-
-// The analytics portal: "/" shows a sign-in form until the session cookies arrive; the form
-// sets them (one of them HttpOnly); the home page names a user only for that session.
-class FakePortal {
- public:
-  FakePortal() {
-    server_.Get("/", [](const httplib::Request& req, httplib::Response& res) {
-      res.set_content(SignedIn(req) ? "<html><body>signed in</body></html>"
-                                    : "<html><body><form id='f' method='post' action='/login'>"
-                                      "<input name='user' value='seller'></form></body></html>",
-                      "text/html");
-    });
-    server_.Post("/login", [](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Set-Cookie", "a=1; Path=/");
-      res.set_header("Set-Cookie", "h=2; Path=/; HttpOnly");
-      res.set_redirect("/");
-    });
-    server_.Get("/portal/home.htm", [this](const httplib::Request& req, httplib::Response& res) {
-      Record(homeCookies_, req.get_header_value("Cookie"));
-      {
-        std::unique_lock lock(mutex_);
-        ++heldRequests_;
-        released_.wait_for(lock, std::chrono::seconds(10), [this] { return !holdHomePage_; });
-        --heldRequests_;
-      }
-      res.set_header("Set-Cookie", "s=3; Path=/");
-      res.set_content(SignedIn(req) ? "<script>var loginUserId=42; var Token=abc;</script>"
-                                    : "<html>please sign in</html>",
-                      "text/html");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() before the accept loop runs would be lost and the join would hang.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~FakePortal() {
-    ReleaseHomePage();
-    server_.stop();
-    thread_.join();
-  }
-
-  Hosts hosts() const {
-    Hosts hosts;
-    hosts.scheme = "http://";
-    hosts.analyticsPortalHost = "127.0.0.1:" + std::to_string(port_);
-    hosts.marketTrendHost = hosts.analyticsPortalHost + "/mc";
-    return hosts;
-  }
-  // The home page answers only after ReleaseHomePage() (or ten seconds).
-  void HoldHomePage() {
-    std::lock_guard lock(mutex_);
-    holdHomePage_ = true;
-  }
-  // Home-page requests waiting for their answer right now.
-  int HeldRequests() {
-    std::lock_guard lock(mutex_);
-    return heldRequests_;
-  }
-  void ReleaseHomePage() {
-    {
-      std::lock_guard lock(mutex_);
-      holdHomePage_ = false;
-    }
-    released_.notify_all();
-  }
-  std::vector<std::string> homeCookies() {
-    std::lock_guard lock(mutex_);
-    return homeCookies_;
-  }
-
- private:
-  static bool SignedIn(const httplib::Request& req) {
-    const std::string cookie = req.get_header_value("Cookie");
-    return cookie.find("a=1") != std::string::npos && cookie.find("h=2") != std::string::npos;
-  }
-  void Record(std::vector<std::string>& list, std::string value) {
-    std::lock_guard lock(mutex_);
-    list.push_back(std::move(value));
-  }
-
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  bool holdHomePage_ = false;
-  int heldRequests_ = 0;
-  std::vector<std::string> homeCookies_;
-};
 
 // The main window as the sign-in sees it: its button caption and the message boxes, which
 // are answered at once.
@@ -200,10 +101,10 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
   EXPECT_EQ(state.token.Get(), "=abc");
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), QDialog::Accepted);
-  const std::vector<std::string> sent = portal.homeCookies();
+  const std::vector<FakePortal::Request> sent = portal.homeRequests();
   ASSERT_EQ(sent.size(), 2u);
-  EXPECT_THAT(sent[1], HasSubstr("a=1"));
-  EXPECT_THAT(sent[1], HasSubstr("h=2"));
+  EXPECT_THAT(sent[1].cookie, HasSubstr("a=1"));
+  EXPECT_THAT(sent[1].cookie, HasSubstr("h=2"));
   EXPECT_THAT(state.portalCookies, HasSubstr("s=3"));
   EXPECT_THAT(state.portalCookies, HasSubstr("h=2"));
 }
@@ -250,11 +151,3 @@ TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsRe
 
 }  // namespace
 }  // namespace kwq::gui
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  kwq::gui::PrepareBrowserSupport();
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FakePortal.h"
+#include "LoginSteps.h"
 #include "gui/login/LoginWindow.h"
 #include "gui/login/OpenLoginWindow.h"
 #include "session/CookieJar.h"
@@ -23,8 +24,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-constexpr int kWaitMs = 20000;  // generous: the machines are shared
 
 // The main window as the sign-in sees it: its button caption and the message boxes, which
 // are answered at once.
@@ -52,23 +51,8 @@ class LoginWindowTest : public ::testing::Test {
   // Waits for the login window's page to finish loading.
   static bool WaitForLoad(LoginWindow& window) {
     QSignalSpy loaded(window.browser(), &QWebEngineView::loadFinished);
-    return loaded.wait(kWaitMs) && loaded.at(0).at(0).toBool();
+    return loaded.wait(kBrowserWaitMs) && loaded.at(0).at(0).toBool();
   }
-  // Fills in the portal's sign-in form inside the browser.
-  static void SignInInBrowser(LoginWindow& window) {
-    window.browser()->page()->runJavaScript(
-        QStringLiteral("document.getElementById('f').submit()"));
-  }
-  // Presses the confirm button and waits for the result; nullopt on time-out.
-  static std::optional<bool> Confirm(LoginWindow& window) {
-    QSignalSpy finished(&window, &LoginWindow::confirmationFinished);
-    QTest::mouseClick(window.confirmButton(), Qt::LeftButton);
-    // The request runs off the UI thread: the button stays disabled until it is done.
-    EXPECT_FALSE(window.confirmButton()->isEnabled());
-    if (!finished.wait(kWaitMs)) return std::nullopt;
-    return finished.at(0).at(0).toBool();
-  }
-
   FakePortal portal;
   CookieJar jar;
   AppState state;
@@ -93,7 +77,8 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
 
   SignInInBrowser(window);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return ReadUrlCookies(jar, PortalAddress()).find("h=2") != Text::npos; }, kWaitMs));
+      [&] { return ReadUrlCookies(jar, PortalAddress()).find("h=2") != Text::npos; },
+      kBrowserWaitMs));
 
   ASSERT_EQ(Confirm(window), true);
   EXPECT_THAT(controls.messages, ElementsAre(Gbk("登录失败 请重新登录"), Gbk("登录成功")));
@@ -118,15 +103,16 @@ TEST_F(LoginWindowTest, MirrorsWhatTheBrowserAddsAndRemovesHttpOnlyIncluded) {
 
   SignInInBrowser(window);
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return ReadUrlCookies(jar, PortalAddress()).find("h=2") != Text::npos; }, kWaitMs));
+      [&] { return ReadUrlCookies(jar, PortalAddress()).find("h=2") != Text::npos; },
+      kBrowserWaitMs));
   // The form's answer sets both at once; scripts see only the one without HttpOnly.
   EXPECT_EQ(jar.ScriptCookies(PortalAddress()), "a=1");
   EXPECT_THAT(jar.AllCookies(PortalAddress()), HasSubstr("h=2"));
 
   window.browser()->page()->runJavaScript(
       QStringLiteral("document.cookie = 'a=; expires=Thu, 01 Jan 1970 00:00:00 GMT; path=/'"));
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return ReadUrlCookies(jar, PortalAddress()) == "h=2"; }, kWaitMs))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ReadUrlCookies(jar, PortalAddress()) == "h=2"; },
+                              kBrowserWaitMs))
       << ReadUrlCookies(jar, PortalAddress());
 }
 
@@ -137,7 +123,7 @@ TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsRe
   ASSERT_TRUE(WaitForLoad(*window));
   portal.HoldHomePage();
   QTest::mouseClick(window->confirmButton(), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return portal.HeldRequests() == 1; }, kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return portal.HeldRequests() == 1; }, kBrowserWaitMs));
 
   delete window;  // returns without waiting for the held answer
 

@@ -126,11 +126,8 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
 
 bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
   if (StopSeen()) return false;  // checkpoint C
-  KeywordRow row = answer.ParseRelatedWord(k);
-  row[kColNumber] = std::to_string(rowNumber_ + 1);
-  row[kColConversion] += '%';
-  row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
   // The number is spent only when the row is really added.
+  const KeywordRow row = RelatedWordRow(answer, k, std::to_string(rowNumber_ + 1));
   if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) ++rowNumber_;
   return true;
 }

@@ -99,4 +99,12 @@ KeywordRow ParsedAnswer::ParseRelatedWord(int k) const {
   return row;
 }
 
+KeywordRow RelatedWordRow(const ParsedAnswer& answer, int k, Text numberText) {
+  KeywordRow row = answer.ParseRelatedWord(k);
+  row[kColNumber] = std::move(numberText);
+  row[kColConversion] += '%';
+  row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
+  return row;
+}
+
 }  // namespace kwq

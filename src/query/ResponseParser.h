@@ -103,4 +103,8 @@ class ParsedAnswer {
   std::array<std::vector<Text>, kFieldRuleCount> values_;
 };
 
+// The row the search appends for word k: `numberText` in column 0, columns 1 to 10 with
+// "%" after the conversion rate of column 8.
+KeywordRow RelatedWordRow(const ParsedAnswer& answer, int k, Text numberText);
+
 }  // namespace kwq

@@ -11,6 +11,7 @@
 
 #include "app/MemoryResultList.h"
 #include "query/ResponseParser.h"
+#include "text/Codepage.h"
 
 namespace {
 
@@ -71,6 +72,26 @@ void BM_AnswerToRows(benchmark::State& state) {
   state.counters["words"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_AnswerToRows)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The parts of that work: the body to GBK text alone, and the answer read (count, marker,
+// the eight patterns run once each) without making rows.
+void BM_DecodeBody(benchmark::State& state) {
+  const std::string& body = Body(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(kwq::Utf8ToGbk(body));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_DecodeBody)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAnswer(benchmark::State& state) {
+  const std::string& body = Body(static_cast<int>(state.range(0)));
+  kwq::ParsedAnswer::Regexes regexes;
+  for (auto _ : state) {
+    const kwq::ParsedAnswer answer = kwq::ParsedAnswer::FromBody(body, regexes);
+    benchmark::DoNotOptimize(answer.MatchValue(kwq::kColKeyword, 1));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
+}
+BENCHMARK(BM_ReadAnswer)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a DOM parse of the same body.
 void BM_SimdjsonParse(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "query/Codecs.h"
 #include "text/Codepage.h"
 #include "text/Numbers.h"
+#include "text/TextFinder.h"
 
 namespace kwq {
 namespace {
@@ -22,13 +23,39 @@ Text WholeNumberText(double value) {
   return NumberToText(value);
 }
 
+// ReplaceAll(text, needle, "") with a prepared needle: occurrences found left to right,
+// on character boundaries, not overlapping.
+Text RemoveAll(std::string_view text, const TextFinder& needle) {
+  Text result;
+  std::size_t done = 0;
+  for (std::size_t pos = needle.Find(text, 0); pos != kNotFound; pos = needle.Find(text, done)) {
+    result.append(text.substr(done, pos - done));
+    done = pos + needle.size();
+  }
+  result.append(text.substr(done));
+  return result;
+}
+
 }  // namespace
 
 const FieldRule& FieldRuleFor(int column) { return kFieldRules[column - kColKeyword]; }
 
 Text StripMatch(const FieldRule& rule, std::string_view match) {
-  Text value = ReplaceAll(match, rule.keyText, "");
-  return ReplaceAll(value, rule.terminator, "");
+  // Thousands of matches per answer: the finders are prepared once per rule.
+  struct Finders {
+    TextFinder key;
+    TextFinder terminator;
+  };
+  static const std::array<Finders, kFieldRuleCount> finders = [] {
+    auto make = [](const FieldRule& r) {
+      return Finders{TextFinder(r.keyText, false), TextFinder(r.terminator, false)};
+    };
+    return std::array<Finders, kFieldRuleCount>{
+        make(kFieldRules[0]), make(kFieldRules[1]), make(kFieldRules[2]), make(kFieldRules[3]),
+        make(kFieldRules[4]), make(kFieldRules[5]), make(kFieldRules[6]), make(kFieldRules[7])};
+  }();
+  const Finders& f = finders[rule.column - kColKeyword];
+  return RemoveAll(RemoveAll(match, f.key), f.terminator);
 }
 
 Text ConvertField(const FieldRule& rule, std::string_view value) {

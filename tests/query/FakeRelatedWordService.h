@@ -28,8 +28,8 @@ class FakeRelatedWordService {
                 [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
+    // The socket listens from the bind on, so requests queue until the loop runs.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
-    server_.wait_until_ready();
   }
   ~FakeRelatedWordService() {
     server_.stop();

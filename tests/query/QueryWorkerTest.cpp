@@ -19,6 +19,7 @@
 namespace kwq {
 namespace {
 
+using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using Texts = std::vector<Text>;
 

@@ -263,8 +263,9 @@ TEST_F(QueryWorkerTest, StopWhilePausedAtCheckpointBEndsTheSeedAfterItsWait) {
   workers.JoinAll();
 
   EXPECT_EQ(list.RowCount(), 0);
-  // Seen at B, the stop waits out the pause; checkpoint A of the next seed then ends the run.
-  EXPECT_EQ(window.Statuses(), (Texts{kPaused, kStopped, kStopped, kFinished}));
+  // Seen at B, the stop ends the seed after its wait; checkpoint A of the next seed, still
+  // paused, then ends the run.
+  EXPECT_EQ(window.Statuses(), (Texts{kPaused, kStopped, kPaused, kStopped, kFinished}));
   EXPECT_EQ(RequestedKeywords(), std::vector<std::string>{"%73%31"});
   EXPECT_EQ(sleeper.Requested(), Pauses(1));
 }

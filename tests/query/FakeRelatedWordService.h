@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,8 +30,12 @@ class FakeRelatedWordService {
                 [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("cannot bind 127.0.0.1");
-    // The socket listens from the bind on, so requests queue until the loop runs.
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // stop() does nothing until the loop runs, so a test that ends at once would hang.
+    for (int waited = 0; !server_.is_running(); ++waited) {
+      if (waited == 5000) std::abort();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   ~FakeRelatedWordService() {
     server_.stop();

@@ -1,7 +1,7 @@
 #include "http/ResponseDecoding.h"
 
 #include <unicode/normalizer2.h>
-#include <unicode/unistr.h>
+#include <unicode/utf16.h>
 
 #include "text/Codepage.h"
 
@@ -15,18 +15,45 @@ constexpr std::string_view kMetaCharsetPattern = R"(<meta.+?charset=[^\w]?([-\w]
 
 std::string_view UpToZero(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
 
+void AppendCodePoint(std::u16string& text, UChar32 c) {
+  if (U_IS_BMP(c)) {
+    text.push_back(static_cast<char16_t>(c));
+  } else {
+    text.push_back(static_cast<char16_t>(U16_LEAD(c)));
+    text.push_back(static_cast<char16_t>(U16_TRAIL(c)));
+  }
+}
+
 // Base letter + combining mark -> precomposed letter, so that "e" + U+0301 reaches GBK as
-// one character instead of "e?".
-std::u16string Composed(std::u16string text) {
+// one character instead of "e?". Only such pairs are joined: full normalisation (NFC) would
+// also replace characters that GBK holds as they are, such as the compatibility ideographs
+// at FE40 (U+FA0C becomes U+5140, another character of another code).
+std::u16string Composed(const std::u16string& text) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status) || nfc == nullptr) return text;
-  icu::UnicodeString source(false, text.data(), static_cast<int32_t>(text.size()));
-  if (nfc->isNormalized(source, status) && U_SUCCESS(status)) return text;
-  status = U_ZERO_ERROR;
-  icu::UnicodeString composed = nfc->normalize(source, status);
-  if (U_FAILURE(status)) return text;
-  return std::u16string(composed.getBuffer(), static_cast<std::size_t>(composed.length()));
+  std::u16string composed;
+  composed.reserve(text.size());
+  UChar32 last = U_SENTINEL;  // the last code point written, while it may still compose
+  std::size_t lastAt = 0;
+  const auto length = static_cast<int32_t>(text.size());
+  for (int32_t i = 0; i < length;) {
+    UChar32 c;
+    U16_NEXT(text.data(), i, length, c);
+    if (last != U_SENTINEL) {
+      const UChar32 pair = nfc->composePair(last, c);
+      if (pair >= 0) {
+        composed.resize(lastAt);
+        last = pair;
+        AppendCodePoint(composed, pair);
+        continue;
+      }
+    }
+    last = c;
+    lastAt = composed.size();
+    AppendCodePoint(composed, c);
+  }
+  return composed;
 }
 
 }  // namespace
@@ -56,7 +83,7 @@ Text Utf16ToGbk(std::string_view utf16Bytes) {
     units.push_back(unit);
   }
   if (units.empty()) return {};
-  return Text(UpToZero(Utf16StringToGbk(Composed(std::move(units)))));
+  return Text(UpToZero(Utf16StringToGbk(Composed(units))));
 }
 
 Text DecodeResponseText(std::string_view body, Text provisional, RegexObject& regex) {

@@ -51,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                     GbkCase{"a\0b"s, "a"},  // an odd last byte is ignored
                     GbkCase{"", ""}, GbkCase{"\x2D\x4E\xAC\x20"s, "\xD6\xD0\x80"},
                     GbkCase{"e\0\x01\x03"s, "\xA8\xA6"},  // e + U+0301 -> é
+                    // Compatibility ideographs stay themselves (U+FA0D, U+F92C): joining
+                    // pairs is no normalisation.
+                    GbkCase{"\x0D\xFA"s, "\xFE\x41"}, GbkCase{"\x2C\xF9"s, "\xFD\x9C"},
+                    // u + U+0308 + U+0301 -> ü + U+0301 -> ǘ: marks join one after another.
+                    GbkCase{"u\0\x08\x03\x01\x03"s, "\xA8\xB6"},
                     GbkCase{"\x3D\xD8\x00\xDE"s, "?"}));  // U+1F600 has no GBK form
 
 }  // namespace

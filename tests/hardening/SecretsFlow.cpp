@@ -1,0 +1,190 @@
+// A sign-in and a search from start to end, run by SecretsTest in a process of its own with
+// fresh home and temp folders: the portal and the related-word service on 127.0.0.1, a
+// cookie store holding the session, the window's texts written to stdout as a console
+// program would, and the table exported to the desktop folder.
+//
+// The session values are the ones SecretsTest looks for afterwards. The exit status says
+// whether they were really used: 0 only when the portal saw the session cookie, the
+// service saw cookie and token, and the rows arrived.
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "AnswerFixtures.h"
+#include "LocalHttpServer.h"
+#include "SecretValues.h"
+#include "app/MemoryResultList.h"
+#include "listtools/Export.h"
+#include "listtools/SelectionCommands.h"
+#include "query/QueryWorker.h"
+#include "session/CookieJar.h"
+#include "session/SignIn.h"
+#include "text/Codepage.h"
+
+namespace kwq {
+namespace {
+
+class ConsoleWindow : public WindowControls {
+ public:
+  int GetComboIndex(std::string_view) override { return 0; }
+  bool IsTicked(std::string_view) override { return false; }
+  Text GetEditText(std::string_view control) override {
+    std::lock_guard lock(mutex_);
+    return edits_[std::string(control)];
+  }
+  Text GetCaption(std::string_view control) override {
+    std::lock_guard lock(mutex_);
+    return captions_[std::string(control)];
+  }
+  void SetCaption(std::string_view control, const Text& caption) override {
+    std::lock_guard lock(mutex_);
+    captions_[std::string(control)] = caption;
+    std::printf("caption %s: %s\n", std::string(control).c_str(), GbkToUtf8(caption).c_str());
+  }
+  void SetStatusText(const Text& text) override {
+    std::lock_guard lock(mutex_);
+    std::printf("status: %s\n", GbkToUtf8(text).c_str());
+  }
+  void ShowMessage(const Text& message) override {
+    std::lock_guard lock(mutex_);
+    std::printf("message: %s\n", GbkToUtf8(message).c_str());
+  }
+  void SetEditText(std::string_view control, Text text) {
+    std::lock_guard lock(mutex_);
+    edits_[std::string(control)] = std::move(text);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, Text> edits_;
+  std::map<std::string, Text> captions_;
+};
+
+class HomeDesktop : public DesktopServices {
+ public:
+  explicit HomeDesktop(std::filesystem::path folder) : folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_);
+  }
+  void SetClipboardText(const Text& text) override {
+    std::printf("clipboard: %s", GbkToUtf8(text).c_str());
+  }
+  std::string DesktopFolder() override { return folder_.string(); }
+  std::optional<std::string> AskSaveFileName(const std::string& initialFolder,
+                                             std::string_view suffix) override {
+    return (std::filesystem::path(initialFolder) / ("keywords." + std::string(suffix))).string();
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+// The pause after each seed keyword is no part of what is tested here.
+class NoPause : public Sleeper {
+ public:
+  bool SleepFor(std::chrono::milliseconds) override { return true; }
+};
+
+bool Holds(const std::string& text, std::string_view part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The portal's home page names the user when the session cookie comes with the request and
+// sets a cookie of its own; the service answers the seed 连衣裙 with words and anything else
+// with a server error.
+class Portal {
+ public:
+  Portal() {
+    http_.server().Get("/portal/home.htm", [this](const httplib::Request& req,
+                                                  httplib::Response& res) {
+      const bool session = Holds(req.get_header_value("Cookie"), kSessionCookieValue);
+      sawSessionCookie_ = sawSessionCookie_ || session;
+      res.set_header("Set-Cookie", std::string(kPortalSetCookieName) + "=" +
+                                       std::string(kPortalSetCookieValue) + "; Path=/; HttpOnly");
+      res.set_content(
+          session
+              ? "<script>var loginUserId=4242; var Token=" + std::string(kTokenValue) + ";</script>"
+              : std::string("<html>please sign in</html>"),
+          "text/html");
+    });
+    http_.server().Get("/mc/searchword/relatedWord.json", [this](const httplib::Request& req,
+                                                                 httplib::Response& res) {
+      const bool session = Holds(req.get_header_value("Cookie"), kSessionCookieValue) &&
+                           Holds(req.target, kTokenValue);
+      serviceSawSession_ = serviceSawSession_ || session;
+      if (!Holds(req.target, "%E8%BF%9E%E8%A1%A3%E8%A3%99")) {
+        res.status = 500;
+        res.set_content("{\"code\":500}", "application/json");
+        return;
+      }
+      res.set_content(AnswerFor({"连衣裙女", "连衣裙夏", "长裙"}),
+                      "application/json;charset=UTF-8");
+    });
+    http_.Start();
+  }
+  Text Host() const { return "127.0.0.1:" + std::to_string(http_.port()); }
+  bool SawSessionCookie() const { return sawSessionCookie_; }
+  bool ServiceSawSession() const { return serviceSawSession_; }
+
+ private:
+  test::LocalHttpServer http_;
+  std::atomic<bool> sawSessionCookie_{false};
+  std::atomic<bool> serviceSawSession_{false};
+};
+
+Cookie SessionCookie(std::string_view name, std::string_view value, bool httpOnly) {
+  Cookie cookie;
+  cookie.name = Text(name);
+  cookie.value = Text(value);
+  cookie.domain = "127.0.0.1";
+  cookie.httpOnly = httpOnly;
+  return cookie;
+}
+
+int Run() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr) return 2;
+  Portal portal;
+  CookieJar jar;
+  jar.Add(SessionCookie(kSessionCookieName, kSessionCookieValue, true));
+  jar.Add(SessionCookie(kScriptCookieName, kScriptCookieValue, false));
+
+  Hosts hosts{"http://", portal.Host() + "/mc", portal.Host(), 5};
+  AppState state;
+  MemoryResultList list;
+  ConsoleWindow window;
+  HomeDesktop desktop(std::filesystem::path(home) / "Desktop");
+  WorkerThreads workers;
+  NoPause sleeper;
+  AppContext ctx{state,   list,    window, jar, desktop, SystemClock::Instance(),
+                 sleeper, workers, hosts};
+  window.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号"));
+
+  const SignInResult signIn = FetchSignIn(jar, hosts);
+  if (!ApplySignIn(signIn, state, window)) return 3;
+  state.portalCookies = signIn.portalCookies;
+
+  window.SetEditText(control::kSeedKeywords, Gbk("连衣裙\r\n短裤\r\n"));
+  StartSearch(ctx);
+  workers.JoinAll();
+
+  CheckAllRows(list);
+  CopyCheckedKeywords(list, desktop, window);
+  ExportList(list, desktop, window);
+  ProgramExit(state);
+
+  const int rows = list.RowCount();
+  std::printf("rows: %d\n", rows);
+  std::fprintf(stderr, "portal saw the session: %s, service saw the session: %s\n",
+               portal.SawSessionCookie() ? "yes" : "no", portal.ServiceSawSession() ? "yes" : "no");
+  return portal.SawSessionCookie() && portal.ServiceSawSession() && rows == 3 ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kwq
+
+int main() { return kwq::Run(); }

@@ -1,0 +1,87 @@
+#pragma once
+// The main window: seed keywords and query settings in the top row, the sign-in and search
+// buttons, the result list with its context menu, the status line, and the filter panel
+// that comes into view when the window is widened.
+//
+// Every control carries its layout name (按钮1, 编辑框2, ...) as object name and as
+// accessible description; its accessible name stays what a screen reader should say.
+
+#include <QWidget>
+#include <array>
+#include <string_view>
+
+class QAction;
+class QGroupBox;
+class QMenu;
+
+namespace kwq::gui {
+
+class ResultListModel;
+class ResultView;
+
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Client area sizes. The layout's positions are client coordinates and its sizes are
+  // taken as the client size: every control, the status line included, lies inside.
+  static constexpr int kNarrowWidth = 1178;  // filter panel out of view
+  static constexpr int kWideWidth = 1524;    // filter panel in view
+  static constexpr int kHeight = 681;
+
+  // The items of the menu "列表操作", in their order.
+  enum MenuItem {
+    kCopyChecked,    // 复制选中
+    kCheckAll,       // 全选
+    kInvertChecks,   // 反选
+    kUncheckAll,     // 全部取消选中
+    kRangeCheck,     // 区间勾选
+    kClearList,      // 清空
+    kDeleteChecked,  // 删除勾选
+    kPause,          // 暂停
+    kStop,           // 停止
+    kResume,         // 继续
+    kMenuItemCount
+  };
+
+  explicit MainWindow(ResultListModel& model, QWidget* parent = nullptr);
+
+  // A control by its layout name; nullptr for a name the window does not have.
+  QWidget* Control(std::string_view name) const;
+  ResultView* List() const { return list_; }
+  QMenu* ListMenu() const { return menu_; }
+  QAction* MenuAction(MenuItem item) const { return actions_[item]; }
+  bool FilterPanelShown() const;
+
+ public slots:
+  void ShowFilterPanel();
+  void HideFilterPanel();
+  // Pops the menu "列表操作" up at a screen position and returns at once.
+  void ShowListMenu(const QPoint& globalPos);
+
+ signals:
+  void searchClicked();    // 按钮1
+  void signInRequested();  // 按钮2
+  void filterClicked();    // 按钮3
+  void exportClicked();    // 图形按钮6
+  void columnClicked(int column);
+  // The seller closed the window: runs must end now.
+  void closing();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildTopRow();
+  void BuildFilterPanel();
+  void BuildMenu();
+  void SetClientWidth(int width);
+
+  ResultView* list_ = nullptr;
+  QGroupBox* filterPanel_ = nullptr;
+  QMenu* menu_ = nullptr;
+  std::array<QAction*, kMenuItemCount> actions_{};
+  ResultListModel& model_;
+};
+
+}  // namespace kwq::gui

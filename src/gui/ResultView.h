@@ -1,0 +1,35 @@
+#pragma once
+// The report-style view of the result table: eleven fixed columns, a check box per row,
+// clickable headers, one full row selected at a time, grid lines, nothing edited in place.
+
+#include <QTableView>
+
+namespace kwq::gui {
+
+class ResultListModel;
+
+class ResultView : public QTableView {
+  Q_OBJECT
+
+ public:
+  explicit ResultView(ResultListModel& model, QWidget* parent = nullptr);
+
+  // Where a row's check box is drawn, in viewport coordinates (empty when not shown).
+  QRect CheckBoxRect(int row) const;
+
+ signals:
+  void columnClicked(int column);
+  // A right click anywhere on the rows area, on a row or not; global position.
+  void rightClicked(const QPoint& globalPos);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void ApplyRequestedSelection(int row, bool scroll);
+
+  ResultListModel& model_;
+};
+
+}  // namespace kwq::gui

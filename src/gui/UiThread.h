@@ -1,0 +1,54 @@
+#pragma once
+// Carries calls from worker threads to the UI thread and waits until they have run.
+//
+// A call from the UI thread runs directly. From a worker it is posted to the UI thread's
+// event loop and the worker waits. The wait also ends when the program is closing (the
+// UI thread then joins the workers and no longer runs events), and the call returns a
+// default value: that is why this does not use Qt::BlockingQueuedConnection.
+
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+#include "app/Signal.h"
+
+namespace kwq::gui {
+
+class UiThread {
+ public:
+  // `context` lives on the UI thread and outlives every worker that calls through this.
+  UiThread(QObject* context, const WakeSignal& wake);
+
+  bool IsCurrent() const;
+  bool Closing() const { return wake_.Closing(); }
+
+  // Runs `work` on the UI thread and returns its result; a default value when the
+  // program closes first.
+  template <class F>
+  auto Call(F&& work) -> std::invoke_result_t<F&> {
+    using Result = std::invoke_result_t<F&>;
+    if (IsCurrent()) return work();
+    if constexpr (std::is_void_v<Result>) {
+      RunAndWait([&] { work(); });
+    } else {
+      std::optional<Result> result;
+      RunAndWait([&] { result.emplace(work()); });
+      if (result) return std::move(*result);
+      return Result{};
+    }
+  }
+
+  // For workers: runs `start` on the UI thread and waits until it has called the `done`
+  // it is given, or the program closes. `start` owns its data: it may run after the
+  // caller gave up. On the UI thread `start` runs directly and nothing waits.
+  void StartAndWait(std::function<void(std::function<void()> done)> start);
+
+ private:
+  void RunAndWait(const std::function<void()>& work);
+
+  QObject* context_;
+  const WakeSignal& wake_;
+};
+
+}  // namespace kwq::gui

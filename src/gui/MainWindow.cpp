@@ -104,12 +104,19 @@ MainWindow::MainWindow(ResultListModel& model, QWidget* parent)
   BuildTopRow();
   BuildFilterPanel();
   BuildMenu();
-  SetClientWidth(kNarrowWidth);
+  HideFilterPanel();
+}
 
-  // Centred on the screen, but never with the title bar above or left of it.
+void MainWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (centred_) return;
+  centred_ = true;
+  // Centred on the screen, frame included where the platform reports one, but never with
+  // the title bar above or left of the screen.
   if (const QScreen* screen = this->screen()) {
     const QRect available = screen->availableGeometry();
-    QPoint topLeft = available.center() - QPoint(width() / 2, height() / 2);
+    const QRect frame = frameGeometry();
+    QPoint topLeft = available.center() - QPoint(frame.width() / 2, frame.height() / 2);
     topLeft.setX(std::max(topLeft.x(), available.left()));
     topLeft.setY(std::max(topLeft.y(), available.top()));
     move(topLeft);

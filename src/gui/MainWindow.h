@@ -70,6 +70,7 @@ class MainWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void BuildTopRow();
@@ -82,6 +83,7 @@ class MainWindow : public QWidget {
   QMenu* menu_ = nullptr;
   std::array<QAction*, kMenuItemCount> actions_{};
   ResultListModel& model_;
+  bool centred_ = false;
 };
 
 }  // namespace kwq::gui

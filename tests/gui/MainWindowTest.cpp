@@ -135,7 +135,7 @@ TEST_F(MainWindowTest, WindowIsFixedNarrowCentredWithoutMaximiseBox) {
 
   // Centred where it fits; never pushed off the top left of the screen.
   const QRect screen = window().screen()->availableGeometry();
-  const QRect frame = window().geometry();
+  const QRect frame = window().frameGeometry();
   if (screen.width() >= frame.width()) {
     EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
   } else {

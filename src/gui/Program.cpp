@@ -2,6 +2,12 @@
 
 #include <QAction>
 
+#include "listtools/ColumnSort.h"
+#include "listtools/Export.h"
+#include "listtools/KeywordFilter.h"
+#include "listtools/SelectionCommands.h"
+#include "query/QueryWorker.h"
+
 namespace kwq::gui {
 
 Program::Program(ProgramOptions options)
@@ -38,8 +44,35 @@ void Program::Shutdown() {
 }
 
 void Program::BindEvents() {
+  QObject* const context = &uiContext_;
   // Closing the window ends runs at once; main() then joins them.
-  QObject::connect(&window_, &MainWindow::closing, &uiContext_, [this] { state_.wake.Close(); });
+  QObject::connect(&window_, &MainWindow::closing, context, [this] { state_.wake.Close(); });
+
+  QObject::connect(&window_, &MainWindow::searchClicked, context,
+                   [this] { StartSearch(context_); });
+  QObject::connect(&window_, &MainWindow::filterClicked, context,
+                   [this] { StartFilter(state_, model_, controls_, workers_); });
+  QObject::connect(&window_, &MainWindow::exportClicked, context,
+                   [this] { ExportList(model_, desktop_, controls_); });
+  QObject::connect(&window_, &MainWindow::columnClicked, context,
+                   [this](int column) { SortByColumn(model_, column); });
+  QObject::connect(&model_, &ResultListModel::checkToggled, context, [this](int row, int state) {
+    OnRowCheckToggled(state_, model_, row, state);
+  });
+
+  const auto bind = [&](MainWindow::MenuItem item, auto routine) {
+    QObject::connect(window_.MenuAction(item), &QAction::triggered, context, routine);
+  };
+  bind(MainWindow::kCopyChecked, [this] { CopyCheckedKeywords(model_, desktop_, controls_); });
+  bind(MainWindow::kCheckAll, [this] { CheckAllRows(model_); });
+  bind(MainWindow::kInvertChecks, [this] { InvertChecks(model_); });
+  bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(model_); });
+  bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(state_, controls_); });
+  bind(MainWindow::kClearList, [this] { ClearList(model_); });
+  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRows(model_); });
+  bind(MainWindow::kPause, [this] { PauseQuery(state_); });
+  bind(MainWindow::kStop, [this] { StopQuery(state_); });
+  bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
 }
 
 }  // namespace kwq::gui

@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 #include <memory>
 
 #include "FakeDialogs.h"
+#include "WaitUntil.h"
 #include "gui/Program.h"
 
 namespace kwq::gui {
@@ -17,15 +19,16 @@ class ProgramFixture : public ::testing::Test {
   void SetUp() override { Start({}); }
   void TearDown() override { program.reset(); }
 
-  void Start(Hosts hosts) {
+  void Start(Hosts hosts, Sleeper* sleeper = nullptr) {
     program.reset();
-    program =
-        std::make_unique<Program>(ProgramOptions{.hosts = std::move(hosts), .dialogs = &dialogs});
+    program = std::make_unique<Program>(
+        ProgramOptions{.hosts = std::move(hosts), .dialogs = &dialogs, .sleeper = sleeper});
     window().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
   }
 
   MainWindow& window() { return program->Window(); }
+  QString statusText() { return control<QLabel>("透明标签5")->text(); }
   template <class Widget = QWidget>
   Widget* control(const char* layoutName) {
     auto* widget = qobject_cast<Widget*>(window().Control(layoutName));

@@ -1,0 +1,172 @@
+// The list tools wired to the window: header clicks sort, the menu's commands work on the
+// check boxes and rows, the filter button filters, and the export goes through the dialog.
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "ProgramFixture.h"
+#include "gui/GuiText.h"
+#include "gui/ResultView.h"
+
+namespace kwq::gui {
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class ListToolsTest : public ProgramFixture {
+ protected:
+  // Rows numbered from 1 with these keywords and search popularities.
+  void Fill(std::initializer_list<std::pair<const char*, const char*>> rows) {
+    int number = 0;
+    for (const auto& [keyword, popularity] : rows) {
+      KeywordRow cells;
+      cells[kColNumber] = std::to_string(++number);
+      cells[kColKeyword] = Gbk(keyword);
+      cells[kColPopularity] = popularity;
+      model().AppendFullRow(cells);
+    }
+    model().FlushAppends();
+  }
+  ResultListModel& model() { return program->List(); }
+  ResultView* view() { return window().List(); }
+  void Choose(MainWindow::MenuItem item) { window().MenuAction(item)->trigger(); }
+  void ClickHeader(int column) {
+    QHeaderView* header = view()->horizontalHeader();
+    const QPoint spot(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                      header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, spot);
+  }
+  void ClickBox(int row) {
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->CheckBoxRect(row).center());
+  }
+  QStringList Column(int column) {
+    QStringList texts;
+    for (int row = 0; row < model().rowCount(); ++row) {
+      texts << model().index(row, column).data().toString();
+    }
+    return texts;
+  }
+  std::vector<int> Checks() {
+    std::vector<int> states;
+    for (int row = 0; row < model().RowCount(); ++row) states.push_back(model().GetCheckState(row));
+    return states;
+  }
+  QString Title(int column) {
+    return model().headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  }
+};
+
+TEST_F(ListToolsTest, HeaderClicksSortMetricColumnsInTurn) {
+  Fill({{"a", "10"}, {"b", "30"}, {"c", "20"}});
+  view()->selectRow(2);  // c stays selected wherever it goes
+
+  ClickHeader(kColPopularity);
+  EXPECT_EQ(Column(kColKeyword), (QStringList{U("b"), U("c"), U("a")}));
+  EXPECT_EQ(Title(kColPopularity), U("搜索人气↓"));
+  EXPECT_EQ(model().GetCurrentSelection(), 1);
+  EXPECT_EQ(view()->selectionModel()->selectedRows().value(0).row(), 1);
+
+  ClickHeader(kColPopularity);
+  EXPECT_EQ(Column(kColKeyword), (QStringList{U("a"), U("c"), U("b")}));
+  EXPECT_EQ(Title(kColPopularity), U("搜索人气↑"));
+  EXPECT_EQ(Column(kColNumber), (QStringList{U("1"), U("3"), U("2")}));  // not renumbered
+
+  // The number and keyword columns do not sort.
+  ClickHeader(kColKeyword);
+  ClickHeader(kColNumber);
+  EXPECT_EQ(Column(kColKeyword), (QStringList{U("a"), U("c"), U("b")}));
+  EXPECT_EQ(Title(kColKeyword), U("关键词"));
+}
+
+TEST_F(ListToolsTest, MenuCommandsWorkOnTheCheckBoxesAndRows) {
+  Fill({{"k0", "1"}, {"k1", "2"}, {"k2", "3"}, {"k3", "4"}, {"k4", "5"}});
+  Choose(MainWindow::kCheckAll);
+  EXPECT_EQ(Checks(), (std::vector<int>{1, 1, 1, 1, 1}));
+  Choose(MainWindow::kUncheckAll);
+  EXPECT_EQ(Checks(), (std::vector<int>{0, 0, 0, 0, 0}));
+  ClickBox(1);
+  ClickBox(3);
+  Choose(MainWindow::kInvertChecks);
+  EXPECT_EQ(Checks(), (std::vector<int>{1, 0, 1, 0, 1}));
+  // The view draws what the list holds.
+  EXPECT_EQ(model().index(2, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(), Qt::Checked);
+
+  Choose(MainWindow::kCopyChecked);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), U("k0\r\nk2\r\nk4\r\n"));
+  EXPECT_EQ(dialogs.messages.last(), U("复制成功"));
+
+  // A range: the seller's next two ticks are its ends.
+  Choose(MainWindow::kUncheckAll);
+  Choose(MainWindow::kRangeCheck);
+  EXPECT_EQ(dialogs.messages.last(), U("您选择列表框的选项就可以了"));
+  ClickBox(1);
+  ClickBox(3);
+  EXPECT_EQ(Checks(), (std::vector<int>{0, 1, 1, 1, 0}));
+  EXPECT_EQ(program->State().rangeCheckMode, 0);
+
+  Choose(MainWindow::kDeleteChecked);
+  EXPECT_EQ(Column(kColKeyword), (QStringList{U("k0"), U("k4")}));
+  Choose(MainWindow::kClearList);
+  EXPECT_EQ(model().rowCount(), 0);
+  EXPECT_EQ(model().RowCount(), 0);
+}
+
+TEST_F(ListToolsTest, FilterButtonFiltersOnItsOwnThread) {
+  QPushButton* start = control<QPushButton>("按钮3");
+  window().ShowFilterPanel();
+  QTest::mouseClick(start, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages, QStringList{U("没有数据 请先搜索数据")});
+
+  Fill({{"a", "10"}, {"b", "30"}, {"c", "20"}, {"dd", "40"}});
+  control<QLineEdit>("编辑框4")->setText(QStringLiteral("15"));
+  control<QLineEdit>("编辑框7")->setText(QStringLiteral("1"));
+  QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return dialogs.messages.size() == 2; }));
+  EXPECT_EQ(dialogs.messages.last(), U("筛选完成"));
+  ASSERT_TRUE(WaitUntil([&] { return program->Workers().Running() == 0; }));
+  EXPECT_EQ(Column(kColKeyword), (QStringList{U("b"), U("c")}));
+  EXPECT_EQ(Column(kColNumber), (QStringList{U("1"), U("2")}));
+}
+
+TEST_F(ListToolsTest, ExportAsksForAFileStartingOnTheDesktop) {
+  Fill({{"连衣裙", "10"}, {"b", "30"}});
+  ClickHeader(kColPopularity);
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  auto* exportButton = control<QToolButton>("图形按钮6");
+
+  // Cancelled: nothing written, nothing said.
+  dialogs.saveAnswer.reset();
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  EXPECT_EQ(dialogs.saveDialogs, 1);
+  EXPECT_EQ(dialogs.askedSuffix, U("xls"));
+  EXPECT_FALSE(dialogs.askedFolder.isEmpty());
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+
+  dialogs.saveAnswer = folder.filePath(QStringLiteral("表格.xls"));
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages, QStringList{U("导出成功")});
+  QFile file(*dialogs.saveAnswer);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const QString text = ToQString(std::string_view(bytes.constData(), bytes.size()));
+  const QStringList lines = text.split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 4);  // header, two rows, nothing after the last CR LF
+  EXPECT_TRUE(lines[0].startsWith(U("编号\t关键词\t搜索人气↓\t搜索热度\t")));
+  EXPECT_EQ(lines[0].count(QLatin1Char('\t')), 11);
+  EXPECT_TRUE(lines[1].startsWith(U("2\tb\t30\t")));
+  EXPECT_TRUE(lines[2].startsWith(U("1\t连衣裙\t10\t")));
+  EXPECT_EQ(lines[3], QString());
+  // The file is GBK: 连衣裙 takes two bytes a character.
+  EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(Gbk("连衣裙"))));
+}
+
+}  // namespace
+}  // namespace kwq::gui

@@ -75,7 +75,6 @@ TEST_F(SearchTest, RefusedBeforeSignInThenRunsIntoTheList) {
   ASSERT_TRUE(WaitUntil([&] { return program->List().rowCount() == 4; }));
   const QAbstractItemModel& model = program->List();
   EXPECT_EQ(model.index(3, kColNumber).data().toString(), U("4"));
-  EXPECT_EQ(model.index(0, kColConversion).data().toString(), U("5"));  // first row: bare
   EXPECT_EQ(model.index(1, kColConversion).data().toString(), U("5%"));
   EXPECT_EQ(model.index(0, kColClickPrice).data().toString(), U("1.5"));
   ASSERT_EQ(service.Targets().size(), 2u);

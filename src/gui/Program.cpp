@@ -56,9 +56,8 @@ void Program::BindEvents() {
                    [this] { ExportList(model_, desktop_, controls_); });
   QObject::connect(&window_, &MainWindow::columnClicked, context,
                    [this](int column) { SortByColumn(model_, column); });
-  QObject::connect(&model_, &ResultListModel::checkToggled, context, [this](int row, int state) {
-    OnRowCheckToggled(state_, model_, row, state);
-  });
+  QObject::connect(&model_, &ResultListModel::checkToggled, context,
+                   [this](int row, int state) { OnRowCheckToggled(state_, model_, row, state); });
 
   const auto bind = [&](MainWindow::MenuItem item, auto routine) {
     QObject::connect(window_.MenuAction(item), &QAction::triggered, context, routine);

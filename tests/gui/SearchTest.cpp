@@ -32,7 +32,8 @@ class SearchTest : public ProgramFixture {
   }
 
   void StartWith(Sleeper* chosen) {
-    Start(Hosts{.scheme = "http://", .marketTrendHost = service.Host(),
+    Start(Hosts{.scheme = "http://",
+                .marketTrendHost = service.Host(),
                 .analyticsPortalHost = "127.0.0.1:9"},
           chosen);
     program->State().token.Set("tok");
@@ -43,7 +44,8 @@ class SearchTest : public ProgramFixture {
   void Choose(MainWindow::MenuItem item) { window().MenuAction(item)->trigger(); }
   QStringList Keywords() {
     QStringList keywords;
-    for (const Text& keyword : program->List().ReadColumn(kColKeyword)) keywords << ToQString(keyword);
+    for (const Text& keyword : program->List().ReadColumn(kColKeyword))
+      keywords << ToQString(keyword);
     return keywords;
   }
   bool Finished() { return statusText() == U("关键词已经处理完毕"); }

@@ -3,6 +3,7 @@
 // Run by hand in a Release build, offscreen or on a display:
 //   QT_QPA_PLATFORM=offscreen build/bench/gui_bench [rows]
 
+#include <time.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,6 +38,13 @@ double SecondsSinceProcessStart() {
   double uptime = 0;
   uptimeFile >> uptime;
   return uptime - started;
+}
+
+// CPU time of the calling thread: tells a busy UI thread from one the machine did not run.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 bool WebEngineLoaded() {
@@ -75,9 +83,36 @@ kwq::KeywordRow SampleRow(int number) {
   return row;
 }
 
+// The longest time the UI thread spent in one event of `target` (paints of the list).
+class EventTimer : public QObject {
+ public:
+  EventTimer(QObject* target, QEvent::Type type) : target_(target), type_(type) {
+    target_->installEventFilter(this);
+  }
+  ~EventTimer() override { target_->removeEventFilter(this); }
+  double longestMs = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != type_) return false;
+    // Timed from here to the next event loop turn: the paint itself and what it needs.
+    const Clock::time_point begin = Clock::now();
+    QTimer::singleShot(0, this, [this, begin] {
+      longestMs = std::max(longestMs,
+                           std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+    });
+    return false;
+  }
+
+ private:
+  QObject* target_;
+  QEvent::Type type_;
+};
+
 struct AppendFigures {
   double rowsPerSecond = 0;
   double longestStallMs = 0;
+  double longestStallCpuMs = 0;  // how much of that stall the UI thread was running
+  double longestBatchMs = 0;     // one announcement of appended rows to the view
+  double longestPaintMs = 0;
   double lastRowShownMs = 0;  // from the last append to the view showing every row
 };
 
@@ -90,14 +125,33 @@ AppendFigures MeasureAppends(kwq::gui::Program& program, int rows, int statusEve
   ticker.setTimerType(Qt::PreciseTimer);
   ticker.setInterval(1);
   Clock::time_point lastTick = Clock::now();
+  double lastCpu = ThreadCpuMs();
   double longestGap = 0;
+  double longestGapCpu = 0;
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const Clock::time_point now = Clock::now();
-    longestGap =
-        std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+    const double cpu = ThreadCpuMs();
+    const double gap = std::chrono::duration<double, std::milli>(now - lastTick).count();
+    if (gap > longestGap) {
+      longestGap = gap;
+      longestGapCpu = cpu - lastCpu;
+    }
     lastTick = now;
+    lastCpu = cpu;
   });
   ticker.start();
+  // How long the view takes to take in one batch of rows.
+  Clock::time_point batchBegin;
+  double longestBatch = 0;
+  const QMetaObject::Connection batchBegins = QObject::connect(
+      &list, &QAbstractItemModel::rowsAboutToBeInserted, [&] { batchBegin = Clock::now(); });
+  const QMetaObject::Connection batchEnds =
+      QObject::connect(&list, &QAbstractItemModel::rowsInserted, [&] {
+        longestBatch =
+            std::max(longestBatch,
+                     std::chrono::duration<double, std::milli>(Clock::now() - batchBegin).count());
+      });
+  EventTimer paints(program.Window().List()->viewport(), QEvent::Paint);
 
   std::atomic<bool> done{false};
   Clock::time_point started;
@@ -118,11 +172,16 @@ AppendFigures MeasureAppends(kwq::gui::Program& program, int rows, int statusEve
   WaitFor([&] { return list.rowCount() == rows; });
   const Clock::time_point shown = Clock::now();
   ticker.stop();
+  QObject::disconnect(batchBegins);
+  QObject::disconnect(batchEnds);
 
   AppendFigures figures;
+  figures.longestBatchMs = longestBatch;
+  figures.longestPaintMs = paints.longestMs;
   const double seconds = std::chrono::duration<double>(finished - started).count();
   figures.rowsPerSecond = rows / seconds;
   figures.longestStallMs = longestGap - 1.0;
+  figures.longestStallCpuMs = longestGapCpu;
   figures.lastRowShownMs = std::chrono::duration<double, std::milli>(shown - finished).count();
   return figures;
 }
@@ -146,18 +205,17 @@ int main(int argc, char* argv[]) {
   std::printf("WebEngine loaded before the login window opens: %s\n",
               WebEngineLoaded() ? "yes" : "no");
 
-  const AppendFigures bare = MeasureAppends(program, rows, 0);
-  std::printf(
-      "worker appends, %d rows, one call a row: %.0f rows/s (goal >= 10000), "
-      "longest UI stall %.1f ms (goal <= 50 ms), all rows shown %.0f ms after the last\n",
-      rows, bare.rowsPerSecond, bare.longestStallMs, bare.lastRowShownMs);
-  const AppendFigures withStatus = MeasureAppends(program, rows, 1);
-  std::printf(
-      "worker appends, %d rows, row + status text each: %.0f rows/s, "
-      "longest UI stall %.1f ms, all rows shown %.0f ms after the last\n",
-      rows, withStatus.rowsPerSecond, withStatus.longestStallMs, withStatus.lastRowShownMs);
-  // Scrolled to the end, the view paints the newest rows as they come.
-  program.Window().List()->scrollToBottom();
+  const auto print = [rows](const char* what, const AppendFigures& figures) {
+    std::printf(
+        "worker appends %d rows, %s: %.0f rows/s (goal >= 10000); longest UI stall "
+        "%.1f ms (goal <= 50 ms, UI thread running %.1f ms of it); longest batch %.1f ms, "
+        "longest paint %.1f ms; "
+        "all rows shown %.0f ms after the last\n",
+        rows, what, figures.rowsPerSecond, figures.longestStallMs, figures.longestStallCpuMs,
+        figures.longestBatchMs, figures.longestPaintMs, figures.lastRowShownMs);
+  };
+  print("one call a row", MeasureAppends(program, rows, 0));
+  print("a row and a status text each", MeasureAppends(program, rows, 1));
   program.Shutdown();
   return 0;
 }

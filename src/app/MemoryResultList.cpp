@@ -5,6 +5,9 @@
 namespace kwq {
 
 MemoryResultList::MemoryResultList() {
+  // Buckets for a long run up front: regrowing the index rehashes every keyword at once,
+  // a stall of tens of milliseconds for the window once the table holds ~100k rows.
+  keywordCounts_.reserve(kIndexBuckets);
   for (int column = 0; column < kColumnCount; ++column) {
     titles_[column] = Gbk(kColumnTitlesUtf8[column]);
   }

@@ -2,6 +2,7 @@
 // ResultList in memory, with a hash index of the trimmed keywords. Thread-safe: every
 // operation takes the list's mutex. The window's list model keeps its rows in one of these.
 
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -57,8 +58,11 @@ class MemoryResultList : public ResultList {
   void IndexRemove(const Text& keyword);
 
   std::mutex mutex_;
-  std::vector<Row> rows_;
+  // A deque: appending never moves the rows already there, so no append pays for
+  // copying the whole table (a vector stalls ~100 ms at 65k rows when it regrows).
+  std::deque<Row> rows_;
   std::array<Text, kColumnCount> titles_;
+  static constexpr std::size_t kIndexBuckets = 1 << 18;
   std::unordered_map<Text, int> keywordCounts_;  // trimmed keyword -> rows holding it
   int selection_ = -1;
   int lastScrolled_ = -1;

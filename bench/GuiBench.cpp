@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -47,10 +48,25 @@ double ThreadCpuMs() {
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-bool WebEngineLoaded() {
+bool WebEngineLibrariesMapped() {
   QFile maps(QStringLiteral("/proc/self/maps"));
   if (!maps.open(QIODevice::ReadOnly)) return false;
   return maps.readAll().contains("WebEngine");
+}
+
+// Whether the browser has started: it runs its pages in processes of its own.
+bool BrowserProcessRunning() {
+  const QString self = QString::number(getpid());
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 1 && fields[1] == self.toLatin1() && line.contains("QtWebEngine")) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Paints seen on the window: the first one means the seller sees it.
@@ -202,8 +218,8 @@ int main(int argc, char* argv[]) {
 
   std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
   std::printf("start to window shown: %.0f ms (goal <= 500 ms)\n", startup * 1000);
-  std::printf("WebEngine loaded before the login window opens: %s\n",
-              WebEngineLoaded() ? "yes" : "no");
+  std::printf("browser started before the login window opens: %s (its libraries mapped: %s)\n",
+              BrowserProcessRunning() ? "yes" : "no", WebEngineLibrariesMapped() ? "yes" : "no");
 
   const auto print = [rows](const char* what, const AppendFigures& figures) {
     std::printf(

@@ -21,6 +21,7 @@
 
 #include "gui/Program.h"
 #include "gui/ResultView.h"
+#include "gui/login/OpenLoginWindow.h"
 #include "text/Text.h"
 
 namespace {
@@ -206,6 +207,12 @@ AppendFigures MeasureAppends(kwq::gui::Program& program, int rows, int statusEve
 
 int main(int argc, char* argv[]) {
   const int rows = argc > 1 ? std::stoi(argv[1]) : 100000;
+
+  // Linked in as the program links the login window (its libraries load at start-up),
+  // though it is never opened here.
+  static void (*volatile const openLogin)(QWidget*, kwq::AppContext&, kwq::CookieJar&) =
+      &kwq::gui::OpenLoginWindow;
+  (void)openLogin;
 
   QApplication app(argc, argv);
   kwq::gui::Program program;

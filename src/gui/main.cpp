@@ -5,15 +5,21 @@
 #include "gui/Program.h"
 
 int main(int argc, char* argv[]) {
+  // ---- Sign-in, before the application exists: the browser's own settings go here. ----
+  // ---- end ----
+
   QApplication app(argc, argv);
   kwq::gui::Program program;
 
   // ---- Sign-in: the login window is hooked up to the main window's 按钮2 here. ----
-  // program.Window() emits signInRequested() at each click on 按钮2.
+  // program.Window() emits signInRequested() at each click on 按钮2; the window's caption
+  // of 按钮2 records the sign-in (program.Context().window), and the browser's cookies go
+  // into program.Cookies().
   // ---- end of the sign-in hook ----
 
   program.Window().show();
   app.exec();
+  // The window is closed: runs end, workers are joined, then everything is torn down.
   program.Shutdown();
   return 0;
 }

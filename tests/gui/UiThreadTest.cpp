@@ -1,0 +1,114 @@
+// The bridge between workers and the UI thread: calls run on the UI thread, closing frees
+// a worker that waits for a UI thread that no longer serves it, and a worker's message box
+// leaves the window usable.
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <thread>
+
+#include "ProgramFixture.h"
+#include "WorkerThread.h"
+#include "gui/Dialogs.h"
+#include "gui/UiThread.h"
+
+namespace kwq::gui {
+namespace {
+
+TEST(UiThreadTest, RunsCallsOnTheUiThreadFromAnyThread) {
+  WakeSignal wake;
+  QObject context;
+  UiThread ui(&context, wake);
+  QThread* ranOn = nullptr;
+  EXPECT_EQ(ui.Call([&] {
+    ranOn = QThread::currentThread();
+    return 1;
+  }),
+            1);
+  EXPECT_EQ(ranOn, QThread::currentThread());
+
+  int result = 0;
+  ASSERT_TRUE(RunOnWorker([&] {
+    EXPECT_FALSE(ui.IsCurrent());
+    result = ui.Call([&] {
+      ranOn = QThread::currentThread();
+      return 2;
+    });
+  }));
+  EXPECT_EQ(result, 2);
+  EXPECT_EQ(ranOn, context.thread());
+}
+
+TEST(UiThreadTest, ClosingFreesAWaitingWorkerAndDropsItsCall) {
+  WakeSignal wake;
+  QObject context;
+  UiThread ui(&context, wake);
+  std::atomic<bool> ran{false};
+  std::atomic<int> result{-1};
+  // The UI thread is busy elsewhere (as when it joins the workers) and runs no events.
+  std::thread worker([&] {
+    result = ui.Call([&] {
+      ran = true;
+      return 7;
+    });
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(result.load(), -1);  // still waiting
+  wake.Close();
+  worker.join();
+  EXPECT_EQ(result.load(), 0);  // the default value
+  // The posted call finds its caller gone and does nothing.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ran.load());
+  // Once closing, calls from workers return at once.
+  ASSERT_TRUE(RunOnWorker([&] { result = ui.Call([] { return 9; }); }));
+  EXPECT_EQ(result.load(), 0);
+}
+
+using WorkerMessageTest = ProgramFixture;
+
+TEST_F(WorkerMessageTest, RealBoxFromAWorkerIsPlainAndLeavesTheWindowUsable) {
+  QtDialogs real;
+  QWidget* parent = &window();
+  bool closed = false;
+  real.OpenMessage(parent, QStringLiteral("筛选完成"), [&] { closed = true; });
+  QMessageBox* box = window().findChild<QMessageBox*>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return box->isVisible(); }));
+  EXPECT_EQ(box->windowTitle(), QString::fromUtf8("信息："));
+  EXPECT_EQ(box->text(), QString::fromUtf8("筛选完成"));
+  EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+  EXPECT_EQ(box->buttons().size(), 1);
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+  EXPECT_EQ(box->windowModality(), Qt::NonModal);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_FALSE(closed);
+
+  QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(closed);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(window().findChild<QMessageBox*>(), nullptr);  // gone once closed
+}
+
+TEST_F(WorkerMessageTest, WorkerWaitsForItsBoxWhileTheUiThreadGoesOn) {
+  dialogs.closeWorkerBoxesAtOnce = false;
+  std::atomic<bool> returned{false};
+  std::thread worker([&] {
+    program->Context().window.ShowMessage(Gbk("筛选完成"));
+    returned = true;
+  });
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs.openBoxes.empty(); }));
+  // The window goes on answering while the worker waits.
+  window().ShowFilterPanel();
+  EXPECT_EQ(window().width(), MainWindow::kWideWidth);
+  QTest::qWait(50);
+  EXPECT_FALSE(returned.load());
+  dialogs.CloseWorkerBoxes();
+  EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
+  worker.join();
+  EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8("筛选完成")});
+}
+
+}  // namespace
+}  // namespace kwq::gui

@@ -29,8 +29,8 @@ LoginWindow::LoginWindow(QWebEngineProfile* profile, AppState& state, WindowCont
   setFixedSize(888, 433);
   move(50, 50);
 
-  // The browser is larger than the window and starts above and left of it, so the window
-  // shows the part of the portal page that holds its sign-in form.
+  // The browser is larger than the window and starts above and left of it: the window shows
+  // the page from 352 pixels in and 96 down, and the button sits below the visible part.
   browser_ = new QWebEngineView(this);
   Name(browser_, QStringLiteral("超文本浏览框1"));
   browser_->setPage(new QWebEnginePage(profile, browser_));

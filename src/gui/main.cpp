@@ -3,9 +3,11 @@
 #include <QApplication>
 
 #include "gui/Program.h"
+#include "gui/login/OpenLoginWindow.h"
 
 int main(int argc, char* argv[]) {
   // ---- Sign-in, before the application exists: the browser's own settings go here. ----
+  kwq::gui::PrepareBrowserSupport();
   // ---- end ----
 
   QApplication app(argc, argv);
@@ -15,11 +17,11 @@ int main(int argc, char* argv[]) {
   // program.Window() emits signInRequested() at each click on 按钮2; the window's caption
   // of 按钮2 records the sign-in (program.Context().window), and the browser's cookies go
   // into program.Cookies().
+  kwq::gui::ConnectSignIn(program);
   // ---- end of the sign-in hook ----
 
   program.Window().show();
   app.exec();
-  // The window is closed: runs end, workers are joined, then everything is torn down.
   program.Shutdown();
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "gui/Program.h"
 #include "gui/login/BrowserCookieStore.h"
 #include "gui/login/LoginWindow.h"
 
@@ -49,6 +50,13 @@ void OpenLoginWindow(QWidget* mainWindow, AppContext& context, CookieJar& jar) {
   LoginWindow window(LoginProfile(mainWindow, jar), context.state, context.window, jar,
                      context.hosts, mainWindow);
   window.exec();
+}
+
+void ConnectSignIn(Program& program) {
+  MainWindow& window = program.Window();
+  QObject::connect(&window, &MainWindow::signInRequested, &window, [&program] {
+    OpenLoginWindow(&program.Window(), program.Context(), program.Cookies());
+  });
 }
 
 }  // namespace kwq::gui

@@ -9,6 +9,8 @@ class QWidget;
 
 namespace kwq::gui {
 
+class Program;
+
 // Settings the browser needs before QApplication exists (shared OpenGL contexts).
 void PrepareBrowserSupport();
 
@@ -23,5 +25,8 @@ QWebEngineProfile* LoginProfile(QWidget* mainWindow, CookieJar& jar);
 // times. The browser keeps its cookies in LoginProfile(mainWindow, jar); the sign-in and
 // the searches read them from `jar`.
 void OpenLoginWindow(QWidget* mainWindow, AppContext& context, CookieJar& jar);
+
+// Binds the main window's sign-in button (按钮2) to OpenLoginWindow.
+void ConnectSignIn(Program& program);
 
 }  // namespace kwq::gui

@@ -22,6 +22,7 @@ int main(int argc, char* argv[]) {
 
   program.Window().show();
   app.exec();
+  // The window is closed: runs end, workers are joined, then everything is torn down.
   program.Shutdown();
   return 0;
 }

@@ -52,8 +52,14 @@ class BenchDesktop : public DesktopServices {
   std::string target;
   void SetClipboardText(const Text&) override {}
   std::string DesktopFolder() override { return {}; }
-  std::optional<std::string> AskSaveFileName(const std::string&, std::string_view) override {
-    return target;
+  std::optional<SaveChoice> AskSaveFileName(const std::string&,
+                                            const std::vector<std::string>&) override {
+    return SaveChoice{target, 0};
+  }
+  bool AskToReplace(const std::string&) override { return true; }
+  std::optional<std::string> AskOpenFileName(const std::string&,
+                                             const std::vector<std::string>&) override {
+    return std::nullopt;
   }
 };
 

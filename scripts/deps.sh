@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev libsimdjson-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth fonts-wqy-zenhei
-  libxlsxwriter-dev libzip-dev libsqlite3-dev qt6-charts-dev python3-jieba
+  libxlsxwriter-dev libzip-dev libexpat1-dev libsqlite3-dev qt6-charts-dev python3-jieba
   libreoffice-calc-nogui python3-openpyxl
   clang-tidy-14 clang-format-14
   desktop-file-utils appstream dpkg-dev file

@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QStandardPaths>
 
@@ -23,10 +24,35 @@ std::string QtDesktopServices::DesktopFolder() {
   return folder.toStdString();
 }
 
-std::optional<std::string> QtDesktopServices::AskSaveFileName(const std::string& initialFolder,
-                                                              std::string_view defaultSuffix) {
-  const std::optional<QString> chosen = dialogs_.AskSaveFileName(
-      dialogParent_, QString::fromStdString(initialFolder), FromUtf8(defaultSuffix));
+namespace {
+
+QStringList ToQStringList(const std::vector<std::string>& utf8Texts) {
+  QStringList list;
+  for (const std::string& text : utf8Texts) list.append(QString::fromStdString(text));
+  return list;
+}
+
+}  // namespace
+
+std::optional<DesktopServices::SaveChoice> QtDesktopServices::AskSaveFileName(
+    const std::string& initialFolder, const std::vector<std::string>& fileTypes) {
+  const std::optional<Dialogs::SaveAnswer> chosen = dialogs_.AskSaveFileName(
+      dialogParent_, QString::fromStdString(initialFolder), ToQStringList(fileTypes));
+  if (!chosen) return std::nullopt;
+  return SaveChoice{chosen->path.toStdString(), chosen->filter};
+}
+
+bool QtDesktopServices::AskToReplace(const std::string& path) {
+  const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+  return dialogs_.AskYesNo(dialogParent_,
+                           QStringLiteral("“%1”已存在。\n要替换它吗？").arg(name),
+                           QStringLiteral("替换"), QStringLiteral("取消"));
+}
+
+std::optional<std::string> QtDesktopServices::AskOpenFileName(
+    const std::string& initialFolder, const std::vector<std::string>& fileTypes) {
+  const std::optional<QString> chosen = dialogs_.AskOpenFileName(
+      dialogParent_, QString::fromStdString(initialFolder), ToQStringList(fileTypes));
   if (!chosen) return std::nullopt;
   return chosen->toStdString();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The clipboard, the desktop folder and the save dialog for the list tools.
+// The clipboard, the desktop folder and the file dialogs for the list tools.
 
 #include "app/Desktop.h"
 
@@ -15,8 +15,11 @@ class QtDesktopServices : public DesktopServices {
 
   void SetClipboardText(const Text& text) override;
   std::string DesktopFolder() override;
-  std::optional<std::string> AskSaveFileName(const std::string& initialFolder,
-                                             std::string_view defaultSuffix) override;
+  std::optional<SaveChoice> AskSaveFileName(const std::string& initialFolder,
+                                            const std::vector<std::string>& fileTypes) override;
+  bool AskToReplace(const std::string& path) override;
+  std::optional<std::string> AskOpenFileName(const std::string& initialFolder,
+                                             const std::vector<std::string>& fileTypes) override;
 
  private:
   QWidget* dialogParent_;  // the main window

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
 
 namespace kwq::gui {
 
@@ -31,16 +33,43 @@ void QtDialogs::OpenMessage(QWidget* parent, const QString& text, std::function<
   box->show();
 }
 
-std::optional<QString> QtDialogs::AskSaveFileName(QWidget* parent, const QString& folder,
-                                                  const QString& defaultSuffix) {
+std::optional<Dialogs::SaveAnswer> QtDialogs::AskSaveFileName(QWidget* parent,
+                                                              const QString& folder,
+                                                              const QStringList& filters) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setDirectory(folder);
-  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters.constFirst());
+  // No default suffix: a platform dialog would add it after its own question about
+  // replacing, to a name it never asked about. The caller adds it and asks itself.
   dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return SaveAnswer{dialog.selectedFiles().constFirst(),
+                    std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())))};
+}
+
+std::optional<QString> QtDialogs::AskOpenFileName(QWidget* parent, const QString& folder,
+                                                  const QStringList& filters) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDirectory(folder);
+  dialog.setNameFilters(filters);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
+}
+
+bool QtDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& yes,
+                         const QString& no) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("信息："), text, QMessageBox::NoButton,
+                  parent);
+  box.setObjectName(QStringLiteral("questionBox"));
+  QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+  box.setDefaultButton(box.addButton(no, QMessageBox::NoRole));
+  box.exec();
+  return box.clickedButton() == yesButton;
 }
 
 }  // namespace kwq::gui

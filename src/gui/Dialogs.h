@@ -2,6 +2,7 @@
 // The program's modal dialogs behind one interface, so tests answer them.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -18,10 +19,22 @@ class Dialogs {
   // The same box for a worker: opened without blocking the window; `closed` runs when
   // the seller closes it.
   virtual void OpenMessage(QWidget* parent, const QString& text, std::function<void()> closed) = 0;
-  // The save dialog: starts in `folder`, adds `defaultSuffix` to a name without one,
-  // asks before replacing a file. The chosen path, or nullopt when cancelled.
-  virtual std::optional<QString> AskSaveFileName(QWidget* parent, const QString& folder,
-                                                 const QString& defaultSuffix) = 0;
+  // What the save dialog returns: the path exactly as the seller confirmed it, and the
+  // index of the chosen file type.
+  struct SaveAnswer {
+    QString path;
+    int filter = 0;
+  };
+  // The save dialog: starts in `folder` offering `filters` (the first chosen), asks before
+  // replacing the file it returns and adds no extension. nullopt when cancelled.
+  virtual std::optional<SaveAnswer> AskSaveFileName(QWidget* parent, const QString& folder,
+                                                    const QStringList& filters) = 0;
+  // The open dialog for an existing file: starts in `folder` offering `filters`.
+  virtual std::optional<QString> AskOpenFileName(QWidget* parent, const QString& folder,
+                                                 const QStringList& filters) = 0;
+  // A question with the buttons `yes` and `no`; true for `yes`. Closing the box says no.
+  virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& yes,
+                        const QString& no) = 0;
 };
 
 // The real boxes and file dialog.
@@ -29,8 +42,12 @@ class QtDialogs : public Dialogs {
  public:
   void ShowMessage(QWidget* parent, const QString& text) override;
   void OpenMessage(QWidget* parent, const QString& text, std::function<void()> closed) override;
-  std::optional<QString> AskSaveFileName(QWidget* parent, const QString& folder,
-                                         const QString& defaultSuffix) override;
+  std::optional<SaveAnswer> AskSaveFileName(QWidget* parent, const QString& folder,
+                                            const QStringList& filters) override;
+  std::optional<QString> AskOpenFileName(QWidget* parent, const QString& folder,
+                                         const QStringList& filters) override;
+  bool AskYesNo(QWidget* parent, const QString& text, const QString& yes,
+                const QString& no) override;
 };
 
 }  // namespace kwq::gui

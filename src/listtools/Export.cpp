@@ -1,9 +1,11 @@
 #include "listtools/Export.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
 
+#include "fileformats/CsvText.h"
+#include "fileformats/TableFile.h"
+#include "fileformats/XlsxFile.h"
 #include "listtools/ReplaceFile.h"
 
 namespace kwq {
@@ -21,57 +23,40 @@ std::string PathToUtf8(const fs::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
-void AppendField(Text& out, const Text& field) {
-  const std::size_t start = out.size();
-  out += field;
-  // TAB, CR and LF are single bytes that never occur inside a GBK character.
-  for (std::size_t i = start; i < out.size(); ++i) {
-    if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+std::error_code WriteTable(const ListColumns& table, const fs::path& path) {
+  switch (FormatOfPath(PathToUtf8(path))) {
+    case FileFormat::kXlsx:
+      return ReplaceFileUsing(path, [&](const fs::path& temporary) {
+        return WriteXlsxFile(table, PathToUtf8(temporary));
+      });
+    case FileFormat::kCsv:
+      return ReplaceFileContent(path, BuildCsvText(table));
+    case FileFormat::kTabText:
+      break;
   }
-  out += '\t';
+  return ReplaceFileContent(path, BuildExportText(table));
 }
 
 }  // namespace
 
-Text BuildExportText(ResultList& list) {
-  const int columnCount = list.ColumnCount();
-  // Column by column: a whole-row read would copy the table into one huge block first.
-  std::vector<std::vector<Text>> columns(columnCount);
-  std::size_t rowCount = columnCount > 0 ? SIZE_MAX : 0;
-  std::size_t size = 2;
-  for (int column = 0; column < columnCount; ++column) {
-    columns[column] = list.ReadColumn(column);
-    rowCount = std::min(rowCount, columns[column].size());
-    for (const Text& cell : columns[column]) size += cell.size() + 1;
-  }
-
-  Text text;
-  text.reserve(size + 2 * rowCount + 256);
-  for (int column = 0; column < columnCount; ++column)
-    AppendField(text, list.GetColumnTitle(column));
-  text += "\r\n";
-  for (std::size_t row = 0; row < rowCount; ++row) {
-    for (int column = 0; column < columnCount; ++column) AppendField(text, columns[column][row]);
-    text += "\r\n";
-  }
-  return text;
-}
-
 void ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
-  // Built before the dialog: the file holds the list as it was at the click.
-  const Text text = BuildExportText(list);
-  const std::optional<std::string> chosen = desktop.AskSaveFileName(desktop.DesktopFolder(), "xls");
-  if (!chosen || chosen->empty()) return;
+  // Read before the dialog: the file holds the list as it was at the click.
+  const ListColumns table = ReadListColumns(list);
+  std::vector<std::string> fileTypes;
+  for (const FileType& type : kFileTypes) fileTypes.emplace_back(type.filter);
+  const std::optional<DesktopServices::SaveChoice> chosen =
+      desktop.AskSaveFileName(desktop.DesktopFolder(), fileTypes);
+  if (!chosen || chosen->path.empty()) return;
 
-  fs::path path = PathFromUtf8(*chosen);
-  std::error_code error;
+  fs::path path = PathFromUtf8(chosen->path);
   if (!path.has_extension()) {
-    path += ".xls";
+    const int type = std::clamp(chosen->fileType, 0, static_cast<int>(kFileTypes.size()) - 1);
+    path += std::string(".") + kFileTypes[type].extension;
     // The dialog asked about the name without the extension, not about this file.
-    if (fs::exists(path, error)) error = std::make_error_code(std::errc::file_exists);
+    std::error_code ignored;
+    if (fs::exists(path, ignored) && !desktop.AskToReplace(PathToUtf8(path))) return;
   }
-  if (!error) error = ReplaceFileContent(path, text);
-  if (error) {
+  if (const std::error_code error = WriteTable(table, path)) {
     window.ShowMessage(Gbk("导出失败：") + Gbk(error.message()) + "\n" + Gbk(PathToUtf8(path)));
     return;
   }

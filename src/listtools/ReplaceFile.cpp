@@ -38,43 +38,76 @@ FileHandle CreateTemporary(const fs::path& target, fs::path& path, std::error_co
   return nullptr;
 }
 
+// Flushes the file's bytes to disk: the rename must not make visible a file whose bytes
+// are not there yet.
+std::error_code SyncFile(std::FILE* file) {
+  if (std::fflush(file) != 0) return LastError();
+#if __has_include(<unistd.h>)
+  if (::fsync(::fileno(file)) != 0) return LastError();
+#endif
+  return {};
+}
+
 std::error_code WriteAll(FileHandle file, std::string_view bytes) {
   errno = 0;
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
     return LastError();
   }
-  if (std::fflush(file.get()) != 0) return LastError();
-#if __has_include(<unistd.h>)
-  // The rename below must not make visible a file whose bytes are not on disk yet.
-  if (::fsync(::fileno(file.get())) != 0) return LastError();
-#endif
+  if (std::error_code error = SyncFile(file.get())) return error;
   errno = 0;
   if (std::fclose(file.release()) != 0) return LastError();
   return {};
 }
 
-}  // namespace
+std::error_code SyncPath(const fs::path& path) {
+  errno = 0;
+  FileHandle file(std::fopen(path.string().c_str(), "rb+"));
+  if (!file) return LastError();
+  return SyncFile(file.get());
+}
 
-std::error_code ReplaceFileContent(const fs::path& target, std::string_view bytes) {
+// The file a link points to, or the target itself.
+fs::path Destination(const fs::path& target) {
   std::error_code error;
-  fs::path destination = target;
-  // Replace the file a link points to, not the link.
   if (fs::is_symlink(target, error)) {
     fs::path resolved = fs::canonical(target, error);
-    if (!error) destination = resolved;
+    if (!error) return resolved;
   }
-  error.clear();
+  return target;
+}
 
-  fs::path temporary;
-  FileHandle file = CreateTemporary(destination, temporary, error);
-  if (!file) return error;
-  error = WriteAll(std::move(file), bytes);
+// Moves a complete temporary file over the destination, or removes it after `error`.
+std::error_code Finish(const fs::path& temporary, const fs::path& destination,
+                       std::error_code error) {
   if (!error) fs::rename(temporary, destination, error);
   if (error) {
     std::error_code ignored;
     fs::remove(temporary, ignored);
   }
   return error;
+}
+
+}  // namespace
+
+std::error_code ReplaceFileContent(const fs::path& target, std::string_view bytes) {
+  const fs::path destination = Destination(target);
+  std::error_code error;
+  fs::path temporary;
+  FileHandle file = CreateTemporary(destination, temporary, error);
+  if (!file) return error;
+  return Finish(temporary, destination, WriteAll(std::move(file), bytes));
+}
+
+std::error_code ReplaceFileUsing(const fs::path& target, const FileWriter& write) {
+  const fs::path destination = Destination(target);
+  std::error_code error;
+  fs::path temporary;
+  FileHandle file = CreateTemporary(destination, temporary, error);
+  if (!file) return error;
+  file.reset();
+  error = write(temporary);
+  if (!error) error = SyncPath(temporary);
+  return Finish(temporary, destination, error);
 }
 
 }  // namespace kwq

@@ -16,6 +16,9 @@ class FakeDialogs : public Dialogs {
   // Worker boxes stay open until CloseWorkerBoxes() unless this is set.
   bool closeWorkerBoxesAtOnce = true;
   std::optional<QString> saveAnswer;  // nullopt: the seller cancels
+  int saveFilter = 0;                 // the file type the seller picks
+  std::optional<QString> openAnswer;  // nullopt: the seller cancels
+  bool yesAnswer = false;             // the answer to every yes/no question
 
   void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
   void OpenMessage(QWidget*, const QString& text, std::function<void()> closed) override {
@@ -26,12 +29,24 @@ class FakeDialogs : public Dialogs {
       openBoxes.push_back(std::move(closed));
     }
   }
-  std::optional<QString> AskSaveFileName(QWidget*, const QString& folder,
-                                         const QString& defaultSuffix) override {
+  std::optional<SaveAnswer> AskSaveFileName(QWidget*, const QString& folder,
+                                            const QStringList& filters) override {
     askedFolder = folder;
-    askedSuffix = defaultSuffix;
+    askedFilters = filters;
     ++saveDialogs;
-    return saveAnswer;
+    if (!saveAnswer) return std::nullopt;
+    return SaveAnswer{*saveAnswer, saveFilter};
+  }
+  std::optional<QString> AskOpenFileName(QWidget*, const QString& folder,
+                                         const QStringList& filters) override {
+    askedFolder = folder;
+    askedFilters = filters;
+    ++openDialogs;
+    return openAnswer;
+  }
+  bool AskYesNo(QWidget*, const QString& text, const QString&, const QString&) override {
+    questions.append(text);
+    return yesAnswer;
   }
 
   void CloseWorkerBoxes() {
@@ -46,8 +61,10 @@ class FakeDialogs : public Dialogs {
   QStringList messages;
   std::deque<std::function<void()>> openBoxes;
   QString askedFolder;
-  QString askedSuffix;
+  QStringList askedFilters;
+  QStringList questions;
   int saveDialogs = 0;
+  int openDialogs = 0;
 };
 
 }  // namespace kwq::gui

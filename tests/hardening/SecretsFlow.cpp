@@ -74,9 +74,14 @@ class HomeDesktop : public DesktopServices {
     std::printf("clipboard: %s", GbkToUtf8(text).c_str());
   }
   std::string DesktopFolder() override { return folder_.string(); }
-  std::optional<std::string> AskSaveFileName(const std::string& initialFolder,
-                                             std::string_view suffix) override {
-    return (std::filesystem::path(initialFolder) / ("keywords." + std::string(suffix))).string();
+  std::optional<SaveChoice> AskSaveFileName(const std::string& initialFolder,
+                                            const std::vector<std::string>&) override {
+    return SaveChoice{(std::filesystem::path(initialFolder) / "keywords.xls").string(), 0};
+  }
+  bool AskToReplace(const std::string&) override { return true; }
+  std::optional<std::string> AskOpenFileName(const std::string&,
+                                             const std::vector<std::string>&) override {
+    return std::nullopt;
   }
 
  private:

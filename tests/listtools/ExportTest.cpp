@@ -108,7 +108,9 @@ class ExportListTest : public ::testing::Test {
 TEST_F(ExportListTest, WritesTheTextAndSaysSo) {
   ExportTo(dir / "words.xls");
   EXPECT_EQ(desktop.dialogFolder, dir.string());
-  EXPECT_EQ(desktop.dialogSuffix, "xls");
+  EXPECT_EQ(desktop.dialogFileTypes,
+            (std::vector<std::string>{"制表符分隔文本 (*.xls)", "Excel 工作簿 (*.xlsx)",
+                                      "CSV UTF-8 (*.csv)"}));
   EXPECT_EQ(ReadFile(dir / "words.xls"), BuildExportText(list));
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("导出成功")});
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"words.xls"});
@@ -177,11 +179,29 @@ TEST_F(ExportListTest, FailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"words.xls"});
 }
 
+// The dialog confirmed "words"; the file written is "words.xls", so the seller is asked
+// about that one before it is replaced.
 TEST_F(ExportListTest, AddedExtensionNeverReplacesAFileTheSellerWasNotAskedAbout) {
   WriteFile(dir / "words.xls", "old content");
+  desktop.replaceAnswer = false;
   ExportTo(dir / "words");
-  EXPECT_TRUE(FailedWithReason());
+  EXPECT_EQ(desktop.replaceQuestions, std::vector<std::string>{(dir / "words.xls").string()});
   EXPECT_EQ(ReadFile(dir / "words.xls"), "old content");
+  EXPECT_TRUE(window.Messages().empty());
+
+  desktop.replaceAnswer = true;
+  ExportTo(dir / "words");
+  EXPECT_EQ(desktop.replaceQuestions.size(), 2u);
+  EXPECT_EQ(ReadFile(dir / "words.xls"), BuildExportText(list));
+  EXPECT_EQ(window.Messages(), std::vector<Text>{G("导出成功")});
+}
+
+TEST_F(ExportListTest, NoQuestionWhenTheDialogConfirmedTheNameOrTheFileIsNew) {
+  WriteFile(dir / "words.xls", "old content");
+  ExportTo(dir / "words.xls");  // the dialog itself asked about this name
+  ExportTo(dir / "fresh");
+  EXPECT_TRUE(desktop.replaceQuestions.empty());
+  EXPECT_EQ(FilesInDir(), (std::vector<std::string>{"fresh.xls", "words.xls"}));
 }
 
 }  // namespace

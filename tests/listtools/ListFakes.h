@@ -55,19 +55,35 @@ class FakeDesktop : public DesktopServices {
  public:
   std::optional<Text> clipboard;  // nullopt until something is copied
   std::string desktopFolder = "/home/seller/Desktop";
-  std::optional<std::string> saveAnswer;  // what the dialog returns; nullopt = cancel
+  std::optional<std::string> saveAnswer;  // what the save dialog returns; nullopt = cancel
+  int saveFileType = 0;                   // the file type chosen in it
+  std::optional<std::string> openAnswer;  // what the open dialog returns; nullopt = cancel
+  bool replaceAnswer = false;             // the answer to "replace it?"
   int dialogsShown = 0;
   std::string dialogFolder;
-  std::string dialogSuffix;
+  std::vector<std::string> dialogFileTypes;
+  std::vector<std::string> replaceQuestions;  // the paths asked about
 
   void SetClipboardText(const Text& text) override { clipboard = text; }
   std::string DesktopFolder() override { return desktopFolder; }
-  std::optional<std::string> AskSaveFileName(const std::string& initialFolder,
-                                             std::string_view defaultSuffix) override {
+  std::optional<SaveChoice> AskSaveFileName(const std::string& initialFolder,
+                                            const std::vector<std::string>& fileTypes) override {
     ++dialogsShown;
     dialogFolder = initialFolder;
-    dialogSuffix = std::string(defaultSuffix);
-    return saveAnswer;
+    dialogFileTypes = fileTypes;
+    if (!saveAnswer) return std::nullopt;
+    return SaveChoice{*saveAnswer, saveFileType};
+  }
+  bool AskToReplace(const std::string& path) override {
+    replaceQuestions.push_back(path);
+    return replaceAnswer;
+  }
+  std::optional<std::string> AskOpenFileName(const std::string& initialFolder,
+                                             const std::vector<std::string>& fileTypes) override {
+    ++dialogsShown;
+    dialogFolder = initialFolder;
+    dialogFileTypes = fileTypes;
+    return openAnswer;
   }
 };
 

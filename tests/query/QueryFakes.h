@@ -163,7 +163,13 @@ class NoDesktop : public DesktopServices {
  public:
   void SetClipboardText(const Text&) override {}
   std::string DesktopFolder() override { return {}; }
-  std::optional<std::string> AskSaveFileName(const std::string&, std::string_view) override {
+  std::optional<SaveChoice> AskSaveFileName(const std::string&,
+                                            const std::vector<std::string>&) override {
+    return std::nullopt;
+  }
+  bool AskToReplace(const std::string&) override { return false; }
+  std::optional<std::string> AskOpenFileName(const std::string&,
+                                             const std::vector<std::string>&) override {
     return std::nullopt;
   }
 };

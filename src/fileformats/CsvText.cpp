@@ -1,0 +1,186 @@
+#include "fileformats/CsvText.h"
+
+#include <algorithm>
+
+#include "fileformats/CellNumbers.h"
+#include "text/Codepage.h"
+
+namespace kwq {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool LooksLikeFormula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+}
+
+// Texts that get the apostrophe: formula-like ones, and ones that would read back as such
+// after losing an apostrophe of their own (so reading gives back exactly what was written).
+bool NeedsApostrophe(std::string_view text) {
+  while (text.starts_with('\'')) text.remove_prefix(1);
+  return LooksLikeFormula(text);
+}
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+}
+
+void AppendField(std::string& out, std::string_view gbk, bool guard) {
+  const std::string converted = IsAscii(gbk) ? std::string() : GbkToUtf8(gbk);
+  std::string_view field = IsAscii(gbk) ? gbk : std::string_view(converted);
+  const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
+  if (quoted) out += '"';
+  if (guard && NeedsApostrophe(field)) out += '\'';
+  for (char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  if (quoted) out += '"';
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                                           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                                          : 0;
+    if (length == 0 || i + length > bytes.size()) return false;
+    for (int k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Splits CSV into records of fields (UTF-8, quotes resolved); `lines` gets the line each
+// record starts on. Returns the line of an unclosed quote, or 0.
+class CsvParser {
+ public:
+  explicit CsvParser(std::string_view bytes) : bytes_(bytes) {}
+
+  bool AtEnd() const { return pos_ >= bytes_.size(); }
+  std::size_t Line() const { return line_; }
+
+  // The next record; false with `error` set when it is malformed.
+  bool Next(std::vector<std::string>& fields, const char*& error) {
+    fields.clear();
+    std::string field;
+    for (;;) {
+      if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+        const std::size_t quoteLine = line_;
+        ++pos_;
+        for (;;) {
+          if (pos_ >= bytes_.size()) {
+            line_ = quoteLine;
+            error = "引号没有闭合";
+            return false;
+          }
+          const char c = bytes_[pos_++];
+          if (c == '"') {
+            if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+              field += '"';
+              ++pos_;
+              continue;
+            }
+            break;
+          }
+          if (c == '\n') ++line_;
+          field += c;
+        }
+        if (pos_ < bytes_.size() && bytes_[pos_] != ',' && bytes_[pos_] != '\r' &&
+            bytes_[pos_] != '\n') {
+          error = "引号后还有字符";
+          return false;
+        }
+      } else {
+        const std::size_t end = std::min(bytes_.find_first_of(",\r\n\"", pos_), bytes_.size());
+        field.append(bytes_.substr(pos_, end - pos_));
+        pos_ = end;
+        if (pos_ < bytes_.size() && bytes_[pos_] == '"') {
+          error = "字段中间有引号";
+          return false;
+        }
+      }
+      fields.push_back(std::move(field));
+      field.clear();
+      if (pos_ >= bytes_.size()) return true;
+      const char separator = bytes_[pos_++];
+      if (separator == ',') continue;
+      if (separator == '\r' && pos_ < bytes_.size() && bytes_[pos_] == '\n') ++pos_;
+      ++line_;
+      return true;
+    }
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+  std::size_t line_ = 1;
+};
+
+Text FieldToGbk(std::string_view utf8) { return IsAscii(utf8) ? Text(utf8) : Utf8ToGbk(utf8); }
+
+}  // namespace
+
+std::string BuildCsvText(const ListColumns& table) {
+  const int columnCount = static_cast<int>(table.cells.size());
+  std::size_t size = 64 + 2 * table.rowCount;
+  for (const std::vector<Text>& column : table.cells) {
+    for (const Text& cell : column) size += cell.size() * 3 / 2 + 1;
+  }
+  std::string text(kByteOrderMark);
+  text.reserve(size);
+  auto appendRecord = [&](auto cellOf) {
+    for (int column = 0; column < columnCount; ++column) {
+      if (column > 0) text += ',';
+      const Text& cell = cellOf(column);
+      AppendField(text, cell, !CellValue(column, cell).has_value());
+    }
+    text += "\r\n";
+  };
+  appendRecord([&](int column) -> const Text& { return table.titles[column]; });
+  for (std::size_t row = 0; row < table.rowCount; ++row) {
+    appendRecord([&](int column) -> const Text& { return table.cells[column][row]; });
+  }
+  return text;
+}
+
+TableRows ReadCsvText(std::string_view bytes) {
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
+  if (bytes.find('\0') != std::string_view::npos || !IsValidUtf8(bytes)) {
+    return ReadFailure("不是 UTF-8 文本");
+  }
+  CsvParser parser(bytes);
+  TableRows table;
+  bool headerSeen = false;
+  std::vector<std::string> fields;
+  while (!parser.AtEnd()) {
+    const std::size_t line = parser.Line();
+    const char* error = nullptr;
+    if (!parser.Next(fields, error)) return LineFailure(parser.Line(), error);
+    if (fields.size() == 1 && fields[0].empty()) continue;  // an empty line
+    if (!headerSeen) {
+      std::vector<Text> titles;
+      for (const std::string& field : fields) titles.push_back(FieldToGbk(field));
+      if (!IsListHeader(titles)) return ReadFailure("第一行不是关键词列表的表头");
+      headerSeen = true;
+      continue;
+    }
+    if (fields.size() != kColumnCount) return WrongColumnCount(line, fields.size());
+    if (table.rows.size() == kMaxTableRows) return ReadFailure("行数超过上限");
+    KeywordRow& row = table.rows.emplace_back();
+    for (int column = 0; column < kColumnCount; ++column) {
+      std::string_view field = fields[column];
+      if (field.starts_with('\'') && NeedsApostrophe(field.substr(1)) &&
+          !CellValue(column, FieldToGbk(field.substr(1)))) {
+        field.remove_prefix(1);
+      }
+      row[column] = FieldToGbk(field);
+    }
+  }
+  if (!headerSeen) return ReadFailure("文件是空的");
+  return table;
+}
+
+}  // namespace kwq

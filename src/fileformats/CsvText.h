@@ -1,0 +1,24 @@
+#pragma once
+// The list as CSV in UTF-8, for spreadsheets on any system.
+
+#include <string>
+#include <string_view>
+
+#include "app/ResultList.h"
+#include "fileformats/TableRows.h"
+
+namespace kwq {
+
+// A byte-order mark, the titles as the first record, then one record a row; comma
+// separated, CR LF after each record. A field holding a comma, a quote, CR or LF is quoted
+// and its quotes doubled. A text cell that a spreadsheet would take for a formula (it
+// starts with "=", "+", "-", "@", TAB or CR) is written after an apostrophe, the
+// spreadsheets' mark for "text as typed"; number cells are written as shown.
+std::string BuildCsvText(const ListColumns& table);
+
+// Reads CSV in UTF-8, with or without the byte-order mark, LF or CR LF line ends: the
+// list's header record, then records of eleven fields. The apostrophe added on writing is
+// removed again; texts GBK cannot hold become "?".
+TableRows ReadCsvText(std::string_view bytes);
+
+}  // namespace kwq

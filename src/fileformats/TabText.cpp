@@ -1,0 +1,85 @@
+#include "fileformats/TabText.h"
+
+#include <algorithm>
+
+namespace kwq {
+namespace {
+
+void AppendField(Text& out, const Text& field) {
+  const std::size_t start = out.size();
+  out += field;
+  // TAB, CR and LF are single bytes that never occur inside a GBK character.
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+  }
+  out += '\t';
+}
+
+// The fields of one line; a final TAB ends the last field rather than starting another.
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
+       tab = line.find('\t', start)) {
+    fields.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+  if (start < line.size()) fields.push_back(line.substr(start));
+  return fields;
+}
+
+}  // namespace
+
+Text BuildExportText(const ListColumns& table) {
+  const std::size_t columnCount = table.cells.size();
+  std::size_t size = 2 * table.rowCount + 256;
+  for (const std::vector<Text>& column : table.cells) {
+    for (const Text& cell : column) size += cell.size() + 1;
+  }
+  Text text;
+  text.reserve(size);
+  for (const Text& title : table.titles) AppendField(text, title);
+  text += "\r\n";
+  for (std::size_t row = 0; row < table.rowCount; ++row) {
+    for (std::size_t column = 0; column < columnCount; ++column) {
+      AppendField(text, table.cells[column][row]);
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+Text BuildExportText(ResultList& list) { return BuildExportText(ReadListColumns(list)); }
+
+TableRows ReadTabText(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return ReadFailure("不是文本文件");
+  TableRows table;
+  bool headerSeen = false;
+  std::size_t lineNumber = 0;
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    std::string_view line = bytes.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty()) continue;
+
+    const std::vector<std::string_view> fields = SplitFields(line);
+    if (!headerSeen) {
+      if (!IsListHeader(std::vector<Text>(fields.begin(), fields.end()))) {
+        return ReadFailure("第一行不是关键词列表的表头");
+      }
+      headerSeen = true;
+      continue;
+    }
+    if (fields.size() != kColumnCount) return WrongColumnCount(lineNumber, fields.size());
+    if (table.rows.size() == kMaxTableRows) return ReadFailure("行数超过上限");
+    KeywordRow& row = table.rows.emplace_back();
+    std::copy(fields.begin(), fields.end(), row.begin());
+  }
+  if (!headerSeen) return ReadFailure("文件是空的");
+  return table;
+}
+
+}  // namespace kwq

@@ -1,0 +1,22 @@
+#pragma once
+// The list as tab-separated GBK text, the file 导出到表格 writes by default (.xls).
+
+#include <string_view>
+
+#include "app/ResultList.h"
+#include "fileformats/TableRows.h"
+
+namespace kwq {
+
+// The header line of column titles (as shown, sort arrows included) and one line per
+// row; every field is followed by TAB and every line ends in CR LF. A TAB, CR or LF inside
+// a title or cell is written as a space, so a text can never shift the columns or split
+// a line.
+Text BuildExportText(const ListColumns& table);
+Text BuildExportText(ResultList& list);
+
+// Reads such a text back: the list's header line, then eleven fields a line (the last TAB
+// may be missing, a line may end in LF alone); empty lines are skipped.
+TableRows ReadTabText(std::string_view bytes);
+
+}  // namespace kwq

@@ -1,0 +1,46 @@
+#include "fileformats/TableRows.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "text/Codepage.h"
+
+namespace kwq {
+
+TableRows ReadFailure(std::string_view utf8Reason) { return {{}, Utf8ToGbk(utf8Reason)}; }
+
+TableRows LineFailure(std::size_t line, std::string_view utf8Reason) {
+  return ReadFailure("第 " + std::to_string(line) + " 行：" + std::string(utf8Reason));
+}
+
+TableRows WrongColumnCount(std::size_t line, std::size_t columns) {
+  return LineFailure(line, "应有 " + std::to_string(kColumnCount) + " 列，实有 " +
+                               std::to_string(columns) + " 列");
+}
+
+ListColumns ReadListColumns(ResultList& list) {
+  ListColumns table;
+  const int columnCount = list.ColumnCount();
+  table.rowCount = columnCount > 0 ? SIZE_MAX : 0;
+  for (int column = 0; column < columnCount; ++column) {
+    table.titles.push_back(list.GetColumnTitle(column));
+    table.cells.push_back(list.ReadColumn(column));
+    table.rowCount = std::min(table.rowCount, table.cells.back().size());
+  }
+  return table;
+}
+
+bool IsListHeader(const std::vector<Text>& titles) {
+  if (titles.size() != kColumnCount) return false;
+  static const Text up = Gbk("↑");
+  static const Text down = Gbk("↓");
+  for (int column = 0; column < kColumnCount; ++column) {
+    std::string_view title = titles[column];
+    if (title.ends_with(up) || title.ends_with(down)) title.remove_suffix(up.size());
+    if (title != Gbk(kColumnTitlesUtf8[column])) return false;
+  }
+  return true;
+}
+
+}  // namespace kwq

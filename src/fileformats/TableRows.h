@@ -1,0 +1,43 @@
+#pragma once
+// What every reader of a saved list returns, and the checks they share.
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "app/KeywordRow.h"
+#include "app/ResultList.h"
+
+namespace kwq {
+
+// The rows of a saved list, or why it cannot be opened (GBK; empty on success).
+struct TableRows {
+  std::vector<KeywordRow> rows;
+  Text error;
+};
+
+// More rows than this are refused before they fill the memory.
+inline constexpr std::size_t kMaxTableRows = 1'000'000;
+
+// A reader's failure: no rows, the reason given as UTF-8.
+TableRows ReadFailure(std::string_view utf8Reason);
+// "第 N 行：" and the reason; lines count from 1.
+TableRows LineFailure(std::size_t line, std::string_view utf8Reason);
+TableRows WrongColumnCount(std::size_t line, std::size_t columns);
+
+// The list's titles and cells column by column, read at one moment; every column holds
+// rowCount cells.
+struct ListColumns {
+  std::vector<Text> titles;
+  std::vector<std::vector<Text>> cells;
+  std::size_t rowCount = 0;
+};
+
+// Column by column: a whole-row read would copy the table into one huge block first.
+ListColumns ReadListColumns(ResultList& list);
+
+// Whether a header row (GBK titles) is the list's: the eleven titles, each with or without
+// the sort arrow.
+bool IsListHeader(const std::vector<Text>& titles);
+
+}  // namespace kwq

@@ -1,0 +1,378 @@
+#include <expat.h>
+#include <zip.h>
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "fileformats/CellNumbers.h"
+#include "fileformats/XlsxFile.h"
+#include "text/Codepage.h"
+
+namespace kwq {
+namespace {
+
+// Unpacked parts larger than this are refused: a small file can unpack to gigabytes.
+constexpr zip_uint64_t kMaxSheetBytes = 1ull << 30;
+constexpr zip_uint64_t kMaxPartBytes = 256ull << 20;
+
+struct ZipCloser {
+  void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+struct ParserFreer {
+  void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
+};
+
+// Element names without their namespace prefix ("x:row" is "row").
+std::string_view LocalName(const XML_Char* name) {
+  std::string_view view(name);
+  const std::size_t colon = view.rfind(':');
+  return colon == std::string_view::npos ? view : view.substr(colon + 1);
+}
+
+const XML_Char* Attribute(const XML_Char** attributes, std::string_view wanted) {
+  for (int i = 0; attributes[i] != nullptr; i += 2) {
+    if (LocalName(attributes[i]) == wanted) return attributes[i + 1];
+  }
+  return nullptr;
+}
+
+// Receives the events of one XML part.
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  virtual void Start(std::string_view name, const XML_Char** attributes) = 0;
+  virtual void End(std::string_view name) = 0;
+  virtual void Characters(std::string_view) {}
+  // Set by a handler to stop the parse with this reason (UTF-8).
+  std::string failure;
+};
+
+enum class PartResult { kDone, kMissing, kFailed };
+
+// Streams the part `name` of the archive through expat into `handler`.
+PartResult ParsePart(zip_t* archive, const char* name, zip_uint64_t maxBytes, XmlHandler& handler,
+                     std::string& reason) {
+  zip_stat_t stat;
+  if (zip_stat(archive, name, 0, &stat) != 0) return PartResult::kMissing;
+  if ((stat.valid & ZIP_STAT_SIZE) && stat.size > maxBytes) {
+    reason = "工作表太大";
+    return PartResult::kFailed;
+  }
+  std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen(archive, name, 0));
+  std::unique_ptr<XML_ParserStruct, ParserFreer> parser(XML_ParserCreate("UTF-8"));
+  if (!file || !parser) {
+    reason = "工作簿无法解压";
+    return PartResult::kFailed;
+  }
+  XML_SetUserData(parser.get(), &handler);
+  XML_SetElementHandler(
+      parser.get(),
+      [](void* data, const XML_Char* element, const XML_Char** attributes) {
+        static_cast<XmlHandler*>(data)->Start(LocalName(element), attributes);
+      },
+      [](void* data, const XML_Char* element) {
+        static_cast<XmlHandler*>(data)->End(LocalName(element));
+      });
+  XML_SetCharacterDataHandler(parser.get(), [](void* data, const XML_Char* text, int length) {
+    static_cast<XmlHandler*>(data)->Characters(std::string_view(text, length));
+  });
+
+  std::vector<char> buffer(1 << 16);
+  zip_uint64_t total = 0;
+  for (;;) {
+    const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+    if (got < 0) {
+      reason = "工作簿已损坏";
+      return PartResult::kFailed;
+    }
+    total += static_cast<zip_uint64_t>(got);
+    if (total > maxBytes) {
+      reason = "工作表太大";
+      return PartResult::kFailed;
+    }
+    if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(got), got == 0) ==
+        XML_STATUS_ERROR) {
+      reason = "工作簿的 XML 有误";
+      return PartResult::kFailed;
+    }
+    if (!handler.failure.empty()) {
+      reason = handler.failure;
+      return PartResult::kFailed;
+    }
+    if (got == 0) return PartResult::kDone;
+  }
+}
+
+// xl/workbook.xml: the relationship id of the first sheet.
+class WorkbookHandler : public XmlHandler {
+ public:
+  std::string firstSheetId;
+  void Start(std::string_view name, const XML_Char** attributes) override {
+    if (name != "sheet" || !firstSheetId.empty()) return;
+    if (const XML_Char* id = Attribute(attributes, "id")) firstSheetId = id;
+  }
+  void End(std::string_view) override {}
+};
+
+// xl/_rels/workbook.xml.rels: where a relationship id points.
+class RelationsHandler : public XmlHandler {
+ public:
+  explicit RelationsHandler(std::string id) : id_(std::move(id)) {}
+  std::string target;
+  void Start(std::string_view name, const XML_Char** attributes) override {
+    const XML_Char* id = Attribute(attributes, "Id");
+    const XML_Char* where = Attribute(attributes, "Target");
+    if (name == "Relationship" && id != nullptr && where != nullptr && id_ == id) target = where;
+  }
+  void End(std::string_view) override {}
+
+ private:
+  std::string id_;
+};
+
+// The text of <t> elements (not phonetic runs) below each `item` element.
+class TextCollector {
+ public:
+  void Start(std::string_view name) {
+    if (name == "rPh") ++phonetic_;
+    if (name == "t" && phonetic_ == 0) inText_ = true;
+  }
+  void End(std::string_view name) {
+    if (name == "rPh") --phonetic_;
+    if (name == "t") inText_ = false;
+  }
+  void Characters(std::string_view text, std::string& out) const {
+    if (inText_) out.append(text);
+  }
+
+ private:
+  int phonetic_ = 0;
+  bool inText_ = false;
+};
+
+// xl/sharedStrings.xml.
+class SharedStringsHandler : public XmlHandler {
+ public:
+  std::vector<std::string> strings;
+  void Start(std::string_view name, const XML_Char**) override {
+    if (name == "si") strings.emplace_back();
+    text_.Start(name);
+  }
+  void End(std::string_view name) override { text_.End(name); }
+  void Characters(std::string_view text) override {
+    if (!strings.empty()) text_.Characters(text, strings.back());
+  }
+
+ private:
+  TextCollector text_;
+};
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A cell text with the workbook's escapes resolved: characters XML cannot carry (CR, other
+// control characters) are written "_x000D_", and "_x005F_" stands for "_".
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
+      int code = 0;
+      for (std::size_t k = i + 2; k < i + 6 && code >= 0; ++k) {
+        code = HexDigit(text[k]) < 0 ? -1 : code * 16 + HexDigit(text[k]);
+      }
+      if (code >= 0 && code < 0x80) {
+        out += static_cast<char>(code);
+        i += 6;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// Column index of a cell reference ("C7" is 2), or -1.
+int ColumnOfReference(std::string_view reference) {
+  int column = 0;
+  std::size_t i = 0;
+  for (; i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z' && i < 3; ++i) {
+    column = column * 26 + (reference[i] - 'A' + 1);
+  }
+  return i == 0 ? -1 : column - 1;
+}
+
+Text NumberCellText(int column, std::string_view value, bool header) {
+  double number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size()) return Utf8ToGbk(value);
+  // Titles and keywords have no percent form; a number there reads as a plain number.
+  return CellValueText(header ? kColNumber : column, number);
+}
+
+// The first sheet: its rows, the first with content being the header.
+class SheetHandler : public XmlHandler {
+ public:
+  explicit SheetHandler(const std::vector<std::string>& shared) : shared_(shared) {}
+
+  std::vector<Text> header;
+  bool headerSeen = false;
+  std::vector<KeywordRow> rows;
+
+  void Start(std::string_view name, const XML_Char** attributes) override {
+    if (name == "row") {
+      const XML_Char* number = Attribute(attributes, "r");
+      rowNumber_ = number != nullptr ? std::strtoull(number, nullptr, 10) : rowNumber_ + 1;
+      row_ = KeywordRow();
+      rowColumns_ = 0;
+      nextColumn_ = 0;
+    } else if (name == "c") {
+      const XML_Char* reference = Attribute(attributes, "r");
+      const XML_Char* type = Attribute(attributes, "t");
+      column_ = reference != nullptr ? ColumnOfReference(reference) : nextColumn_;
+      nextColumn_ = column_ + 1;
+      type_ = type != nullptr ? type : "n";
+      value_.clear();
+      inCell_ = true;
+    } else if (name == "v" && inCell_) {
+      inValue_ = true;
+    }
+    text_.Start(name);
+  }
+
+  void End(std::string_view name) override {
+    text_.End(name);
+    if (name == "v") {
+      inValue_ = false;
+    } else if (name == "c" && inCell_) {
+      inCell_ = false;
+      EndCell();
+    } else if (name == "row") {
+      EndRow();
+    }
+  }
+
+  void Characters(std::string_view text) override {
+    if (!inCell_) return;
+    if (inValue_) {
+      value_.append(text);
+    } else if (type_ == "inlineStr") {
+      text_.Characters(text, value_);
+    }
+  }
+
+ private:
+  void EndCell() {
+    if (!failure.empty() || column_ < 0) return;
+    Text text;
+    if (type_ == "s") {
+      std::size_t index = 0;
+      const auto [end, error] =
+          std::from_chars(value_.data(), value_.data() + value_.size(), index);
+      if (error != std::errc() || index >= shared_.size()) {
+        failure = "第 " + std::to_string(rowNumber_) + " 行：共享字符串不存在";
+        return;
+      }
+      text = Utf8ToGbk(Unescape(shared_[index]));
+    } else if (type_ == "n") {
+      text = NumberCellText(column_, value_, !headerSeen);
+    } else if (type_ == "b") {
+      text = value_ == "1" ? "TRUE" : "FALSE";
+    } else {  // inlineStr, str (a formula's text), e (an error such as #DIV/0!)
+      text = Utf8ToGbk(Unescape(value_));
+    }
+    if (text.empty()) return;
+    rowColumns_ = std::max(rowColumns_, column_ + 1);
+    if (column_ < kColumnCount) row_[column_] = std::move(text);
+  }
+
+  void EndRow() {
+    if (!failure.empty() || rowColumns_ == 0) return;
+    if (!headerSeen) {
+      header.assign(row_.begin(), row_.begin() + std::min(rowColumns_, kColumnCount));
+      if (rowColumns_ > kColumnCount || !IsListHeader(header)) {
+        failure = "第一行不是关键词列表的表头";
+      }
+      headerSeen = true;
+      return;
+    }
+    if (rowColumns_ > kColumnCount) {
+      failure = "第 " + std::to_string(rowNumber_) + " 行：应有 " + std::to_string(kColumnCount) +
+                " 列，实有 " + std::to_string(rowColumns_) + " 列";
+    } else if (rows.size() == kMaxTableRows) {
+      failure = "行数超过上限";
+    } else {
+      rows.push_back(std::move(row_));
+    }
+  }
+
+  const std::vector<std::string>& shared_;
+  TextCollector text_;
+  std::size_t rowNumber_ = 0;
+  KeywordRow row_;
+  int rowColumns_ = 0;
+  int nextColumn_ = 0;
+  int column_ = -1;
+  std::string type_;
+  std::string value_;
+  bool inCell_ = false;
+  bool inValue_ = false;
+};
+
+// The first sheet's part name: through the workbook and its relationships, as other
+// programs may name it differently.
+std::string FirstSheetPart(zip_t* archive) {
+  std::string reason;
+  WorkbookHandler workbook;
+  if (ParsePart(archive, "xl/workbook.xml", kMaxPartBytes, workbook, reason) != PartResult::kDone ||
+      workbook.firstSheetId.empty()) {
+    return {};
+  }
+  RelationsHandler relations(workbook.firstSheetId);
+  if (ParsePart(archive, "xl/_rels/workbook.xml.rels", kMaxPartBytes, relations, reason) !=
+      PartResult::kDone) {
+    return {};
+  }
+  if (relations.target.starts_with('/')) return relations.target.substr(1);
+  return relations.target.empty() ? std::string() : "xl/" + relations.target;
+}
+
+}  // namespace
+
+TableRows ReadXlsxFile(const std::string& path) {
+  int openError = 0;
+  std::unique_ptr<zip_t, ZipCloser> archive(zip_open(path.c_str(), ZIP_RDONLY, &openError));
+  if (!archive) return ReadFailure("不是 xlsx 工作簿");
+  const std::string sheetPart = FirstSheetPart(archive.get());
+  if (sheetPart.empty()) return ReadFailure("不是 xlsx 工作簿");
+
+  std::string reason;
+  SharedStringsHandler shared;
+  if (ParsePart(archive.get(), "xl/sharedStrings.xml", kMaxPartBytes, shared, reason) ==
+      PartResult::kFailed) {
+    return ReadFailure(reason);
+  }
+  SheetHandler sheet(shared.strings);
+  switch (ParsePart(archive.get(), sheetPart.c_str(), kMaxSheetBytes, sheet, reason)) {
+    case PartResult::kDone:
+      break;
+    case PartResult::kMissing:
+      return ReadFailure("工作簿里没有工作表");
+    case PartResult::kFailed:
+      return ReadFailure(reason);
+  }
+  if (!sheet.headerSeen) return ReadFailure("文件是空的");
+  return {std::move(sheet.rows), {}};
+}
+
+}  // namespace kwq

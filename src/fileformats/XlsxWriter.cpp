@@ -1,0 +1,138 @@
+#include <xlsxwriter.h>
+
+#include <map>
+#include <memory>
+
+#include "fileformats/CellNumbers.h"
+#include "fileformats/XlsxFile.h"
+#include "text/Codepage.h"
+
+#ifndef _WIN32
+#include <clocale>
+#define KWQ_THREAD_LOCALE 1
+#endif
+
+namespace kwq {
+namespace {
+
+class XlsxErrorCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "xlsx"; }
+  std::string message(int code) const override {
+    return lxw_strerror(static_cast<lxw_error>(code));
+  }
+};
+
+std::error_code MakeError(lxw_error error) {
+  static const XlsxErrorCategory category;
+  return {static_cast<int>(error), category};
+}
+
+// The writer prints numbers with printf, which follows the C locale's decimal mark; this
+// thread uses "." while it writes, whatever locale a window set.
+class ClassicNumbers {
+ public:
+#ifdef KWQ_THREAD_LOCALE
+  ClassicNumbers() : classic_(newlocale(LC_NUMERIC_MASK, "C", nullptr)) {
+    if (classic_ != nullptr) previous_ = uselocale(classic_);
+  }
+  ~ClassicNumbers() {
+    if (classic_ == nullptr) return;
+    uselocale(previous_);
+    freelocale(classic_);
+  }
+
+ private:
+  locale_t classic_;
+  locale_t previous_ = nullptr;
+#endif
+};
+
+struct WorkbookCloser {
+  void operator()(lxw_workbook* workbook) const { workbook_close(workbook); }
+};
+
+// Percent formats by the number of decimals the list shows ("0.00%"); one for exponents.
+class PercentFormats {
+ public:
+  explicit PercentFormats(lxw_workbook* workbook) : workbook_(workbook) {}
+  lxw_format* For(int decimals) {
+    lxw_format*& format = formats_[decimals];
+    if (format == nullptr) {
+      format = workbook_add_format(workbook_);
+      const std::string code =
+          decimals < 0 ? "0.############%"
+                       : decimals == 0 ? "0%" : "0." + std::string(decimals, '0') + "%";
+      format_set_num_format(format, code.c_str());
+    }
+    return format;
+  }
+
+ private:
+  lxw_workbook* workbook_;
+  std::map<int, lxw_format*> formats_;
+};
+
+}  // namespace
+
+std::error_code WriteXlsxFile(const ListColumns& table, const std::string& path,
+                              const XlsxOptions& options) {
+  const ClassicNumbers classicNumbers;
+  lxw_workbook_options workbookOptions{};
+  workbookOptions.constant_memory = LXW_TRUE;
+  lxw_workbook* workbook = workbook_new_opt(path.c_str(), &workbookOptions);
+  if (workbook == nullptr) return MakeError(LXW_ERROR_CREATING_XLSX_FILE);
+  std::unique_ptr<lxw_workbook, WorkbookCloser> closeOnFailure(workbook);
+
+  lxw_doc_properties properties{};
+  properties.created = options.created;
+  if (lxw_error error = workbook_set_properties(workbook, &properties)) return MakeError(error);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "关键词");
+  if (sheet == nullptr) return MakeError(LXW_ERROR_MEMORY_MALLOC_FAILED);
+
+  const int columnCount = std::min(static_cast<int>(table.cells.size()), kColumnCount);
+  const std::size_t rowCount = table.rowCount;
+  if (rowCount >= LXW_ROW_MAX) return MakeError(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+
+  lxw_format* bold = workbook_add_format(workbook);
+  format_set_bold(bold);
+  PercentFormats percent(workbook);
+  for (int column = 0; column < columnCount; ++column) {
+    worksheet_set_column_pixels(sheet, column, column, options.widths[column], nullptr);
+  }
+  worksheet_freeze_panes(sheet, 1, 0);
+  if (columnCount > 0) {
+    if (lxw_error error = worksheet_autofilter(sheet, 0, 0, rowCount, columnCount - 1)) {
+      return MakeError(error);
+    }
+  }
+
+  for (int column = 0; column < columnCount; ++column) {
+    const Text title = GbkToUtf8(table.titles[column]);
+    if (lxw_error error = worksheet_write_string(sheet, 0, column, title.c_str(), bold)) {
+      return MakeError(error);
+    }
+  }
+  for (std::size_t row = 0; row < rowCount; ++row) {
+    const auto sheetRow = static_cast<lxw_row_t>(row + 1);
+    for (int column = 0; column < columnCount; ++column) {
+      const Text& cell = table.cells[column][row];
+      if (cell.empty()) continue;
+      lxw_error error = LXW_NO_ERROR;
+      if (const std::optional<double> value = CellValue(column, cell)) {
+        lxw_format* format = KindOfColumn(column) == CellKind::kPercent
+                                 ? percent.For(PercentDecimals(cell))
+                                 : nullptr;
+        error = worksheet_write_number(sheet, sheetRow, column, *value, format);
+      } else {
+        // A string cell: the text as shown, never read as a formula.
+        error = worksheet_write_string(sheet, sheetRow, column, GbkToUtf8(cell).c_str(), nullptr);
+      }
+      if (error) return MakeError(error);
+    }
+  }
+  closeOnFailure.release();
+  return MakeError(workbook_close(workbook));
+}
+
+}  // namespace kwq

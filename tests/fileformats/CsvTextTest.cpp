@@ -1,0 +1,97 @@
+#include "fileformats/CsvText.h"
+
+#include <gtest/gtest.h>
+
+#include "ListFakes.h"
+#include "text/Codepage.h"
+
+namespace kwq {
+namespace {
+
+using testing::AddRow;
+using testing::G;
+
+const std::string kHeader =
+    "\xEF\xBB\xBF编号,关键词,搜索人气,搜索热度,点击率,商城点击占比,在线商品数,直通车参考价,"
+    "支付转化率,竞争度,成交花费\r\n";
+
+struct QuotingCase {
+  const char* keyword;  // column 1
+  const char* cost;     // column 10
+  const char* record;   // the whole CSV record for the row
+};
+
+const QuotingCase kQuoting[] = {
+    {"连衣裙", "24.29", "1,连衣裙,,,,,,,,,24.29\r\n"},
+    {"a,b", "", "1,\"a,b\",,,,,,,,,\r\n"},
+    {"say \"hi\"", "", "1,\"say \"\"hi\"\"\",,,,,,,,,\r\n"},
+    {"two\r\nlines", "", "1,\"two\r\nlines\",,,,,,,,,\r\n"},
+    {"lf\nonly", "", "1,\"lf\nonly\",,,,,,,,,\r\n"},
+    {"tab\there", "", "1,tab\there,,,,,,,,,\r\n"},
+    // Formula-like texts get the apostrophe; numbers stay as shown.
+    {"=1+1", "-5", "1,'=1+1,,,,,,,,,-5\r\n"},
+    {"+a", "", "1,'+a,,,,,,,,,\r\n"},
+    {"-a", "", "1,'-a,,,,,,,,,\r\n"},
+    {"@a", "-inf", "1,'@a,,,,,,,,,'-inf\r\n"},
+    {"'=a", "", "1,''=a,,,,,,,,,\r\n"},
+    {"'plain", "", "1,'plain,,,,,,,,,\r\n"},
+    {"=a,b", "", "1,\"'=a,b\",,,,,,,,,\r\n"},
+};
+
+class CsvQuotingTest : public ::testing::TestWithParam<QuotingCase> {};
+
+TEST_P(CsvQuotingTest, RecordAndBack) {
+  const QuotingCase& c = GetParam();
+  MemoryResultList list;
+  AddRow(list, {"1", c.keyword, "", "", "", "", "", "", "", "", c.cost});
+  const std::string csv = BuildCsvText(ReadListColumns(list));
+  EXPECT_EQ(csv, kHeader + c.record);
+
+  const TableRows read = ReadCsvText(csv);
+  ASSERT_EQ(GbkToUtf8(read.error), "");
+  ASSERT_EQ(read.rows.size(), 1u);
+  EXPECT_EQ(read.rows[0], list.ReadRows()[0].cells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, CsvQuotingTest, ::testing::ValuesIn(kQuoting));
+
+TEST(CsvReadTest, AcceptsLineFeedsAndNoByteOrderMark) {
+  const std::string csv = std::string(kHeader.substr(3, kHeader.size() - 5)) + "\n" +
+                          "1,连衣裙,120,,13.21%,,,,,,\n2,b,,,,,,,,,";
+  const TableRows read = ReadCsvText(csv);
+  ASSERT_EQ(GbkToUtf8(read.error), "");
+  ASSERT_EQ(read.rows.size(), 2u);
+  EXPECT_EQ(read.rows[0][kColKeyword], G("连衣裙"));
+  EXPECT_EQ(read.rows[0][kColClickRate], "13.21%");
+  EXPECT_EQ(read.rows[1][kColKeyword], "b");
+}
+
+struct BadCase {
+  const char* name;
+  std::string body;  // after the header
+  const char* reason;
+};
+
+class CsvBadInputTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(CsvBadInputTest, FailsNamingTheLine) {
+  const TableRows read = ReadCsvText(kHeader + GetParam().body);
+  EXPECT_TRUE(read.rows.empty());
+  EXPECT_EQ(GbkToUtf8(read.error), GetParam().reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, CsvBadInputTest,
+    ::testing::Values(
+        BadCase{"TooFew", "1,a,,,,,,,,,\r\n2,b,3\r\n", "第 3 行：应有 11 列，实有 3 列"},
+        BadCase{"TooMany", "1,a,,,,,,,,,,,\r\n", "第 2 行：应有 11 列，实有 13 列"},
+        BadCase{"UnclosedQuote", "1,a,,,,,,,,,\r\n2,\"b,,,,,,,,,\r\n", "第 3 行：引号没有闭合"},
+        BadCase{"TextAfterQuote", "1,\"a\"x,,,,,,,,,\r\n", "第 2 行：引号后还有字符"},
+        BadCase{"QuoteInsideField", "1,a\"b,,,,,,,,,\r\n", "第 2 行：字段中间有引号"},
+        BadCase{"LineCountAfterQuotedBreak", "1,\"a\r\nb\",,,,,,,,,\r\n2,c\r\n",
+                "第 4 行：应有 11 列，实有 2 列"},
+        BadCase{"NotUtf8", "1,\xC1\xAC,,,,,,,,,\r\n", "不是 UTF-8 文本"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kwq

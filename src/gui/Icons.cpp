@@ -61,6 +61,29 @@ QIcon ExportIcon() {
   return QIcon(pixmap);
 }
 
+QIcon OpenIcon() {
+  QPixmap pixmap = Canvas(kSize, kSize);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // A sheet standing in an open folder.
+  painter.setPen(QPen(QColor(30, 110, 60), 1.5));
+  painter.setBrush(QColor(235, 247, 238));
+  painter.drawRect(QRectF(14, 6, 24, 26));
+  for (int y = 13; y < 32; y += 6) painter.drawLine(QPointF(14, y), QPointF(38, y));
+  QPainterPath folder;
+  folder.moveTo(4, 16);
+  folder.lineTo(16, 16);
+  folder.lineTo(19, 20);
+  folder.lineTo(44, 20);
+  folder.lineTo(40, 42);
+  folder.lineTo(6, 42);
+  folder.closeSubpath();
+  painter.setPen(QPen(QColor(176, 120, 20), 2));
+  painter.setBrush(QColor(247, 196, 80));
+  painter.drawPath(folder);
+  return QIcon(pixmap);
+}
+
 QPixmap HideArrow() {
   QPixmap pixmap = Canvas(24, 18);
   QPainter painter(&pixmap);

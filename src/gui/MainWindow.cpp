@@ -144,6 +144,9 @@ void MainWindow::BuildTopRow() {
   auto* exportButton = MakePictureButton(this, "图形按钮6", ExportIcon(), "导出到表格", 628, 8);
   connect(exportButton, &QToolButton::clicked, this, &MainWindow::exportClicked);
   MakeLabel(this, "透明标签8", "导出到表格", 626, 68, 64, 16)->setContentsMargins(0, 0, 0, 0);
+  auto* openButton = MakePictureButton(this, "打开表格", OpenIcon(), "打开表格", 713, 8);
+  connect(openButton, &QToolButton::clicked, this, &MainWindow::openClicked);
+  MakeLabel(this, "打开表格标签", "打开表格", 711, 68, 64, 16)->setContentsMargins(0, 0, 0, 0);
 
   auto* signIn =
       Place(new QPushButton(QStringLiteral("点击登录淘宝账号"), this), "按钮2", 1032, 24, 136, 40);

@@ -64,6 +64,7 @@ class MainWindow : public QWidget {
   void signInRequested();  // 按钮2
   void filterClicked();    // 按钮3
   void exportClicked();    // 图形按钮6
+  void openClicked();      // 打开表格
   void columnClicked(int column);
   // The seller closed the window: runs must end now.
   void closing();

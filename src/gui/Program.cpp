@@ -4,6 +4,7 @@
 
 #include "listtools/ColumnSort.h"
 #include "listtools/Export.h"
+#include "listtools/OpenTable.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
@@ -54,6 +55,8 @@ void Program::BindEvents() {
                    [this] { StartFilter(state_, model_, controls_, workers_); });
   QObject::connect(&window_, &MainWindow::exportClicked, context,
                    [this] { ExportList(model_, desktop_, controls_); });
+  QObject::connect(&window_, &MainWindow::openClicked, context,
+                   [this] { OpenTable(model_, desktop_, controls_); });
   QObject::connect(&window_, &MainWindow::columnClicked, context,
                    [this](int column) { SortByColumn(model_, column); });
   QObject::connect(&model_, &ResultListModel::checkToggled, context,

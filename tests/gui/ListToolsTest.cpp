@@ -3,9 +3,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -146,7 +148,8 @@ TEST_F(ListToolsTest, ExportAsksForAFileStartingOnTheDesktop) {
   dialogs.saveAnswer.reset();
   QTest::mouseClick(exportButton, Qt::LeftButton);
   EXPECT_EQ(dialogs.saveDialogs, 1);
-  EXPECT_EQ(dialogs.askedSuffix, U("xls"));
+  EXPECT_EQ(dialogs.askedFilters, (QStringList{U("制表符分隔文本 (*.xls)"), U("Excel 工作簿 (*.xlsx)"),
+                                              U("CSV UTF-8 (*.csv)")}));
   EXPECT_FALSE(dialogs.askedFolder.isEmpty());
   EXPECT_TRUE(dialogs.messages.isEmpty());
 
@@ -166,6 +169,78 @@ TEST_F(ListToolsTest, ExportAsksForAFileStartingOnTheDesktop) {
   EXPECT_EQ(lines[3], QString());
   // The file is GBK: 连衣裙 takes two bytes a character.
   EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(Gbk("连衣裙"))));
+}
+
+// The chosen file type gives a name without extension its format; a name the dialog did
+// not confirm is asked about before an existing file is replaced.
+TEST_F(ListToolsTest, ExportFileTypeChoiceAndTheReplaceQuestion) {
+  Fill({{"连衣裙", "10"}});
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  auto* exportButton = control<QToolButton>("图形按钮6");
+  dialogs.saveAnswer = folder.filePath(QStringLiteral("words"));
+
+  dialogs.saveFilter = 1;
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  dialogs.saveFilter = 2;
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  EXPECT_EQ(dialogs.messages, (QStringList{U("导出成功"), U("导出成功")}));
+  EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
+            (QStringList{U("words.csv"), U("words.xlsx")}));
+  QFile csv(folder.filePath(QStringLiteral("words.csv")));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(csv.readAll().startsWith("\xEF\xBB\xBF"));
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+
+  // "words" again as .csv: that file exists, so the seller is asked; no keeps it.
+  dialogs.messages.clear();
+  dialogs.yesAnswer = false;
+  QTest::mouseClick(exportButton, Qt::LeftButton);
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].contains(U("words.csv")));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(ListToolsTest, OpenTableAppendsTheSavedRows) {
+  auto* openButton = control<QToolButton>("打开表格");
+  EXPECT_EQ(openButton->geometry(), QRect(713, 8, 55, 55));
+  EXPECT_EQ(openButton->accessibleName(), U("打开表格"));
+  auto* caption = control<QLabel>("打开表格标签");
+  EXPECT_EQ(caption->text(), U("打开表格"));
+  EXPECT_EQ(caption->y(), 68);
+
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString path = folder.filePath(QStringLiteral("saved.csv"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QStringLiteral("编号,关键词,搜索人气,搜索热度,点击率,商城点击占比,在线商品数,"
+                            "直通车参考价,支付转化率,竞争度,成交花费\r\n"
+                            "1,连衣裙,10,,13.21%,,,,,,\r\n9,新款,20,,,,,,,,\r\n")
+                 .toUtf8());
+  file.close();
+  Fill({{"新款", "5"}});
+
+  dialogs.openAnswer.reset();  // cancelled: nothing happens
+  QTest::mouseClick(openButton, Qt::LeftButton);
+  EXPECT_EQ(dialogs.openDialogs, 1);
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+  EXPECT_FALSE(dialogs.askedFolder.isEmpty());
+
+  dialogs.openAnswer = path;
+  QTest::mouseClick(openButton, Qt::LeftButton);
+  model().FlushAppends();
+  EXPECT_EQ(dialogs.messages, QStringList{U("打开成功：添加 1 行，跳过 1 个已有的关键词")});
+  EXPECT_EQ(Column(kColKeyword), (QStringList{U("新款"), U("连衣裙")}));
+  EXPECT_EQ(Column(kColNumber), (QStringList{U("1"), U("2")}));
+  EXPECT_EQ(Column(kColClickRate), (QStringList{QString(), U("13.21%")}));
+
+  dialogs.messages.clear();
+  dialogs.openAnswer = folder.filePath(QStringLiteral("missing.xlsx"));
+  QTest::mouseClick(openButton, Qt::LeftButton);
+  ASSERT_EQ(dialogs.messages.size(), 1);
+  EXPECT_TRUE(dialogs.messages[0].startsWith(U("打开失败："))) << dialogs.messages[0].toStdString();
+  EXPECT_EQ(model().rowCount(), 2);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@
 
 #include "app/MemoryResultList.h"
 #include "listtools/ColumnSort.h"
-#include "listtools/Export.h"
+#include "fileformats/Export.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 

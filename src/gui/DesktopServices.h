@@ -1,7 +1,7 @@
 #pragma once
 // The clipboard, the desktop folder and the file dialogs for the list tools.
 
-#include "app/Desktop.h"
+#include "app/DesktopServices.h"
 
 class QWidget;
 

@@ -3,8 +3,8 @@
 #include <QAction>
 
 #include "listtools/ColumnSort.h"
-#include "listtools/Export.h"
-#include "listtools/OpenTable.h"
+#include "fileformats/Export.h"
+#include "fileformats/OpenTable.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"

@@ -8,8 +8,8 @@
 #include "fileformats/TabText.h"
 #include "fileformats/XlsxFile.h"
 #include "listtools/ColumnSort.h"
-#include "listtools/Export.h"
-#include "listtools/OpenTable.h"
+#include "fileformats/Export.h"
+#include "fileformats/OpenTable.h"
 #include "text/Codepage.h"
 
 namespace kwq {

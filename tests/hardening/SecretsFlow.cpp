@@ -19,11 +19,11 @@
 #include "LocalHttpServer.h"
 #include "SecretValues.h"
 #include "app/MemoryResultList.h"
-#include "listtools/Export.h"
+#include "fileformats/Export.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
 #include "session/CookieJar.h"
-#include "session/SignIn.h"
+#include "signin/SignIn.h"
 #include "text/Codepage.h"
 
 namespace kwq {

@@ -1,7 +1,7 @@
 #pragma once
 // 导出到表格: the result table saved as tab-separated GBK text (.xls), .xlsx or .csv.
 
-#include "app/Desktop.h"
+#include "app/DesktopServices.h"
 #include "app/ResultList.h"
 #include "app/WindowControls.h"
 #include "fileformats/TabText.h"

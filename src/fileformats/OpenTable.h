@@ -1,7 +1,7 @@
 #pragma once
 // 打开表格: a saved list (.xls text, .xlsx or .csv) read back into the result table.
 
-#include "app/Desktop.h"
+#include "app/DesktopServices.h"
 #include "app/ResultList.h"
 #include "app/WindowControls.h"
 

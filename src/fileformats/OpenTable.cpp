@@ -1,4 +1,4 @@
-#include "listtools/OpenTable.h"
+#include "fileformats/OpenTable.h"
 
 #include "fileformats/TableFile.h"
 #include "text/Codepage.h"

@@ -1,4 +1,4 @@
-#include "listtools/Export.h"
+#include "fileformats/Export.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -157,6 +157,49 @@ std::vector<int> PointsInside(const std::vector<OpportunityPoint>& points, const
   return inside;
 }
 
+MapArea MapBounds(const std::vector<OpportunityPoint>& points) {
+  if (points.empty()) return {1, 10, 1, 10};
+  MapArea bounds{HUGE_VAL, 0, HUGE_VAL, 0};
+  for (const OpportunityPoint& point : points) {
+    bounds.minPopularity = std::min(bounds.minPopularity, point.popularity);
+    bounds.maxPopularity = std::max(bounds.maxPopularity, point.popularity);
+    bounds.minCompetition = std::min(bounds.minCompetition, point.competition);
+    bounds.maxCompetition = std::max(bounds.maxCompetition, point.competition);
+  }
+  const auto decadeBelow = [](double v) { return std::pow(10.0, std::floor(std::log10(v))); };
+  const auto decadeAbove = [](double v) { return std::pow(10.0, std::floor(std::log10(v)) + 1); };
+  return {decadeBelow(bounds.minPopularity), decadeAbove(bounds.maxPopularity),
+          decadeBelow(bounds.minCompetition), decadeAbove(bounds.maxCompetition)};
+}
+
+std::vector<int> PointsToDraw(const std::vector<OpportunityPoint>& points,
+                              const std::vector<int>& candidates, const MapArea& bounds,
+                              double width, double height, double cellPixels) {
+  const double columns = std::max(1.0, std::ceil(width / cellPixels));
+  const double rows = std::max(1.0, std::ceil(height / cellPixels));
+  // Cell of a value along one logarithmic axis, clamped to the map.
+  const auto cellOf = [](double value, double low, double high, double cells) {
+    const double span = std::log10(high) - std::log10(low);
+    const double at = span > 0 ? (std::log10(value) - std::log10(low)) / span : 0;
+    return static_cast<std::int64_t>(std::clamp(std::floor(at * cells), 0.0, cells - 1));
+  };
+  std::vector<int> best(static_cast<std::size_t>(columns * rows), -1);
+  for (const int i : candidates) {
+    const OpportunityPoint& point = points[i];
+    const std::int64_t cell =
+        cellOf(point.competition, bounds.minCompetition, bounds.maxCompetition, rows) *
+            static_cast<std::int64_t>(columns) +
+        cellOf(point.popularity, bounds.minPopularity, bounds.maxPopularity, columns);
+    int& kept = best[cell];
+    if (kept < 0 || point.conversion > points[kept].conversion) kept = i;
+  }
+  std::vector<int> drawn;
+  for (const int i : best) {
+    if (i >= 0) drawn.push_back(i);
+  }
+  return drawn;
+}
+
 int CurrentRow(ResultList& list, const OpportunityPoint& point) {
   if (point.row < list.RowCount() && list.GetCellText(point.row, kColKeyword) == point.keyword) {
     return point.row;

@@ -6,6 +6,7 @@
 // item price × margin × conversion rate (the break-even click price).
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,19 @@ struct MapArea {
 
 // Indexes into `points` of the points inside the area.
 std::vector<int> PointsInside(const std::vector<OpportunityPoint>& points, const MapArea& area);
+
+// The map's extent: from the power of ten at or below the smallest value to the one above
+// the largest, so that logarithmic axes show whole decades. 1 to 10 with no points.
+MapArea MapBounds(const std::vector<OpportunityPoint>& points);
+
+// The points worth drawing on a map of `width` × `height` pixels over `bounds` (logarithmic
+// axes): of the `candidates` (indexes into `points`) that fall into one square cell of
+// `cellPixels`, only the one of highest conversion, the rest lying under its marker.
+// Drawing a hundred thousand markers one by one would take seconds; the cells bound the
+// count by the map's size.
+std::vector<int> PointsToDraw(const std::vector<OpportunityPoint>& points,
+                              const std::vector<int>& candidates, const MapArea& bounds,
+                              double width, double height, double cellPixels);
 
 // Where the point's row is now: its former index while the keyword there is unchanged,
 // else the first row with its keyword (rows may have moved since the map was read); -1

@@ -1,5 +1,6 @@
 #include "opportunity/Opportunity.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
@@ -189,6 +190,30 @@ TEST(PointsInside, BoundsAreIncluded) {
   points[2].popularity = 50, points[2].competition = 51;   // above
   points[3].popularity = 9.9, points[3].competition = 20;  // left of it
   EXPECT_EQ(PointsInside(points, {10, 100, 5, 50}), (std::vector<int>{0, 1}));
+}
+
+TEST(MapBounds, WholeDecadesAroundThePoints) {
+  std::vector<OpportunityPoint> points(2);
+  points[0].popularity = 35, points[0].competition = 0.5;
+  points[1].popularity = 1000, points[1].competition = 99;
+  const MapArea bounds = MapBounds(points);
+  EXPECT_DOUBLE_EQ(bounds.minPopularity, 10);
+  EXPECT_DOUBLE_EQ(bounds.maxPopularity, 10000);
+  EXPECT_DOUBLE_EQ(bounds.minCompetition, 0.1);
+  EXPECT_DOUBLE_EQ(bounds.maxCompetition, 100);
+}
+
+TEST(PointsToDraw, KeepsTheHighestConversionPerCellAmongTheCandidates) {
+  // A 100 × 100 pixel map over 1..100 on both axes, cells of 10 pixels: one cell spans a
+  // fifth of a decade.
+  std::vector<OpportunityPoint> points(5);
+  points[0] = {0, "a", 2, 2, 1.0, 1};
+  points[1] = {1, "b", 2.1, 2.1, 5.0, 1};   // same cell as a, higher conversion
+  points[2] = {2, "c", 2.05, 2, 9.0, 1};    // same cell again, but no candidate
+  points[3] = {3, "d", 50, 50, 0.5, 1};     // a cell of its own
+  points[4] = {4, "e", 500, 0.01, 2.0, 1};  // off the map: drawn at its edge
+  EXPECT_THAT(PointsToDraw(points, {0, 1, 3, 4}, {1, 100, 1, 100}, 100, 100, 10),
+              ::testing::UnorderedElementsAre(1, 3, 4));
 }
 
 TEST(CurrentRow, FollowsTheKeywordWhenRowsMoved) {

@@ -68,7 +68,7 @@ FigureInput ReadFigure(std::string_view typed, const FigureRules& rules) {
 }  // namespace
 
 OpportunityPoints ReadOpportunityPoints(ResultList& list) {
-  const std::vector<Text> keywords = list.ReadColumn(kColKeyword);
+  std::vector<Text> keywords = list.ReadColumn(kColKeyword);
   const std::vector<Text> popularity = list.ReadColumn(kColPopularity);
   const std::vector<Text> competition = list.ReadColumn(kColCompetition);
   const std::vector<Text> conversion = list.ReadColumn(kColConversion);
@@ -88,7 +88,8 @@ OpportunityPoints ReadOpportunityPoints(ResultList& list) {
       ++result.leftOut;
       continue;
     }
-    result.points.push_back({static_cast<int>(row), keywords[row], *x, *y, *rate, *price});
+    result.points.push_back(
+        {static_cast<int>(row), std::move(keywords[row]), *x, *y, *rate, *price});
   }
   return result;
 }

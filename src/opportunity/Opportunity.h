@@ -40,6 +40,7 @@ OpportunityPoints ReadOpportunityPoints(ResultList& list);
 struct SaleFigures {
   double price = 0;
   double marginPercent = 0;
+  bool operator==(const SaleFigures&) const = default;
 };
 
 // A figure typed by the seller: the value, or a hint (GBK) saying what is wrong with it.

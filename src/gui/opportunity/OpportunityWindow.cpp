@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QDir>
+#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
+#include <numeric>
 
 #include "gui/Dialogs.h"
 #include "gui/GuiText.h"
@@ -234,29 +236,35 @@ void OpportunityWindow::ReadFigures() {
 void OpportunityWindow::Redraw() {
   resizeTimer_.stop();
   figuresTimer_.stop();
+  // Laid out now, so that the markers are thinned for the plot size about to be shown.
+  if (QGraphicsLayout* layout = chart_->layout()) layout->activate();
   const std::vector<OpportunityPoint>& points = points_.points;
   assessment_ = figures_ ? Assess(points, *figures_) : OpportunityAssessment{};
+  drawnFigures_ = figures_;
 
   const MapArea bounds{xAxis_->min(), xAxis_->max(), yAxis_->min(), yAxis_->max()};
   drawnSize_ = chart_->plotArea().size();
-  const auto draw = [&](QScatterSeries* series, const std::vector<int>& candidates) {
-    QList<QPointF> shown;
-    for (const int i : PointsToDraw(points, candidates, bounds, drawnSize_.width(),
-                                    drawnSize_.height(), kCellPixels)) {
-      shown.append(QPointF(points[i].popularity, points[i].competition));
-    }
-    series->replace(shown);
+  const auto thinned = [&](const std::vector<int>& candidates, double cellPixels) {
+    return PointsToDraw(points, candidates, bounds, drawnSize_.width(), drawnSize_.height(),
+                        cellPixels);
   };
-  std::array<std::vector<int>, kConversionBandCount> byBand;
-  std::vector<int> profitable;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    byBand[ConversionBand(points[i].conversion)].push_back(static_cast<int>(i));
-    if (!assessment_.profitable.empty() && assessment_.profitable[i]) {
-      profitable.push_back(static_cast<int>(i));
-    }
+  const auto at = [&](int i) { return QPointF(points[i].popularity, points[i].competition); };
+  std::vector<int> all(points.size());
+  std::iota(all.begin(), all.end(), 0);
+  // One marker per cell for all bands together, the best conversion on top.
+  std::array<QList<QPointF>, kConversionBandCount> bands;
+  for (const int i : thinned(all, kCellPixels)) {
+    bands[ConversionBand(points[i].conversion)].append(at(i));
   }
-  for (int band = 0; band < kConversionBandCount; ++band) draw(bands_[band], byBand[band]);
-  draw(profitableSeries_, profitable);
+  for (int band = 0; band < kConversionBandCount; ++band) bands_[band]->replace(bands[band]);
+
+  std::vector<int> profitable;
+  for (std::size_t i = 0; i < assessment_.profitable.size(); ++i) {
+    if (assessment_.profitable[i]) profitable.push_back(static_cast<int>(i));
+  }
+  QList<QPointF> rings;
+  for (const int i : thinned(profitable, kRingCellPixels)) rings.append(at(i));
+  profitableSeries_->replace(rings);
   ShowSummary();
 }
 
@@ -292,7 +300,11 @@ void OpportunityWindow::CheckProfitableRows() {
   // Typing and list changes still waiting are taken in first: the checks follow what the
   // list and the fields hold now.
   ReadFigures();
-  Refresh();
+  if (stale_ || followTimer_.isActive()) {
+    Refresh();
+  } else if (figures_ != drawnFigures_) {
+    Redraw();
+  }
   if (!figures_) return;
   list_.SetCheckStates(ProfitableCheckStates(list_.RowCount(), points_.points, assessment_));
 }

@@ -28,8 +28,9 @@ class OpportunityWindow : public QWidget {
  public:
   // Changes to the list wait this long so that a run appending rows redraws the map once.
   static constexpr int kFollowMs = 300;
-  // Cell size in pixels within which markers of the same kind are drawn once.
-  static constexpr double kCellPixels = 5;
+  // Cell sizes in pixels within which one point marker, one ring, is drawn.
+  static constexpr double kCellPixels = 6;
+  static constexpr double kRingCellPixels = 10;
 
   OpportunityWindow(ResultListModel& list, Dialogs& dialogs, QWidget* parent);
 
@@ -74,7 +75,8 @@ class OpportunityWindow : public QWidget {
   QLabel* summary_ = nullptr;
 
   OpportunityPoints points_;
-  std::optional<SaleFigures> figures_;  // set while both inputs read well
+  std::optional<SaleFigures> figures_;       // set while both inputs read well
+  std::optional<SaleFigures> drawnFigures_;  // the figures the marks were drawn for
   OpportunityAssessment assessment_;
   bool stale_ = true;    // the list changed since the map was read
   QTimer followTimer_;   // list changes wait here

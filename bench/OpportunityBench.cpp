@@ -1,7 +1,8 @@
 // Times the opportunity map on a large list: from the click on 机会图 to the last paint of
 // the map, a refresh after the list changed, and checking the profitable rows.
 // Run by hand in a Release build, offscreen or on a display:
-//   QT_QPA_PLATFORM=offscreen build/bench/opportunity_bench [rows]
+//   QT_QPA_PLATFORM=offscreen build/bench/opportunity_bench [rows] [picture.png]
+// With a picture path it also saves the window, price and margin filled in, as PNG.
 
 #include <time.h>
 #include <QApplication>
@@ -111,5 +112,9 @@ int main(int argc, char* argv[]) {
   map->CheckProfitableRows();
   std::printf("check the profitable rows (%d): %lld ms\n", map->Assessment().profitableCount,
               clock.elapsed());
+  if (argc > 2) {
+    RunEventsFor(500);
+    map->grab().save(QString::fromLocal8Bit(argv[2]), "PNG");
+  }
   return 0;
 }

@@ -33,7 +33,7 @@ struct Band {
 };
 // Cool colours for poor conversion, warm ones for good.
 const std::array<Band, kConversionBandCount> kBands = {{
-    {"转化率 <1%", QColor(150, 160, 175)},
+    {"转化率 &lt;1%", QColor(150, 160, 175)},
     {"1–3%", QColor(70, 130, 230)},
     {"3–5%", QColor(40, 175, 110)},
     {"5–10%", QColor(240, 160, 30)},
@@ -102,7 +102,7 @@ void OpportunityWindow::BuildControls() {
   for (QLogValueAxis* axis : {xAxis_, yAxis_}) {
     axis->setBase(10);
     axis->setLabelFormat(QStringLiteral("%g"));
-    axis->setMinorTickCount(-1);
+    axis->setMinorTickCount(0);
   }
   chart_->addAxis(xAxis_, Qt::AlignBottom);
   chart_->addAxis(yAxis_, Qt::AlignLeft);

@@ -60,11 +60,12 @@ class MainWindow : public QWidget {
   void ShowListMenu(const QPoint& globalPos);
 
  signals:
-  void searchClicked();    // 按钮1
-  void signInRequested();  // 按钮2
-  void filterClicked();    // 按钮3
-  void exportClicked();    // 图形按钮6
-  void openClicked();      // 打开表格
+  void searchClicked();       // 按钮1
+  void signInRequested();     // 按钮2
+  void filterClicked();       // 按钮3
+  void exportClicked();       // 图形按钮6
+  void openClicked();         // 打开表格
+  void opportunityClicked();  // 机会图
   void columnClicked(int column);
   // The seller closed the window: runs must end now.
   void closing();

@@ -2,9 +2,10 @@
 
 #include <QAction>
 
-#include "listtools/ColumnSort.h"
 #include "fileformats/Export.h"
 #include "fileformats/OpenTable.h"
+#include "gui/opportunity/OpportunityWindow.h"
+#include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
@@ -57,6 +58,8 @@ void Program::BindEvents() {
                    [this] { ExportList(model_, desktop_, controls_); });
   QObject::connect(&window_, &MainWindow::openClicked, context,
                    [this] { OpenTable(model_, desktop_, controls_); });
+  QObject::connect(&window_, &MainWindow::opportunityClicked, context,
+                   [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context,
                    [this](int column) { SortByColumn(model_, column); });
   QObject::connect(&model_, &ResultListModel::checkToggled, context,
@@ -75,6 +78,14 @@ void Program::BindEvents() {
   bind(MainWindow::kPause, [this] { PauseQuery(state_); });
   bind(MainWindow::kStop, [this] { StopQuery(state_); });
   bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
+}
+
+void Program::ShowOpportunityMap() {
+  // One window for the program's life, so the typed price and margin stay while it runs.
+  if (!opportunity_) opportunity_ = new OpportunityWindow(model_, dialogs_, &window_);
+  opportunity_->show();
+  opportunity_->raise();
+  opportunity_->activateWindow();
 }
 
 }  // namespace kwq::gui

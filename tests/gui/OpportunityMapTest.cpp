@@ -2,6 +2,7 @@
 // a dragged rectangle checks rows, the profitable rows get checked, the picture is saved
 // through the dialog, and the map follows the list.
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,7 +218,7 @@ TEST_F(OpportunityMapTest, SavePictureWritesAPngThroughTheSaveDialog) {
   dialogs.saveAnswer = path;
   Press(map, "保存图片");
   EXPECT_EQ(dialogs.saveDialogs, 2);
-  EXPECT_EQ(dialogs.askedSuffix, QStringLiteral("png"));
+  EXPECT_EQ(dialogs.askedFilters, QStringList{QStringLiteral("PNG 图片 (*.png)")});
   QImageReader reader(path);
   EXPECT_EQ(reader.format(), QByteArray("png"));
   EXPECT_EQ(reader.size(), map.Map()->size() * map.Map()->devicePixelRatio());
@@ -226,6 +227,16 @@ TEST_F(OpportunityMapTest, SavePictureWritesAPngThroughTheSaveDialog) {
   dialogs.saveAnswer = folder.filePath(QStringLiteral("no such folder/map.png"));
   Press(map, "保存图片");
   EXPECT_EQ(dialogs.messages.size(), 1);
+
+  // A name without extension gets ".png"; that file exists, so the seller is asked first.
+  const qint64 size = QFileInfo(path).size();
+  dialogs.saveAnswer = folder.filePath(QStringLiteral("机会图"));
+  dialogs.yesAnswer = false;
+  Press(map, "保存图片");
+  ASSERT_EQ(dialogs.questions.size(), 1);
+  EXPECT_TRUE(dialogs.questions[0].contains(QStringLiteral("机会图.png")));
+  EXPECT_EQ(QFileInfo(path).size(), size);
+  EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("机会图"))));
 }
 
 TEST_F(OpportunityMapTest, MapFollowsRowsAddedAndDeleted) {

@@ -2,6 +2,7 @@
 
 #include <QChart>
 #include <QDir>
+#include <QFileInfo>
 #include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -312,10 +313,22 @@ void OpportunityWindow::CheckProfitableRows() {
 void OpportunityWindow::SavePicture() {
   QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
-  const std::optional<QString> path = dialogs_.AskSaveFileName(this, folder, QStringLiteral("png"));
-  if (!path) return;
-  if (!view_->grab().save(*path, "PNG")) {
-    dialogs_.ShowMessage(this, QStringLiteral("图片保存失败：") + *path);
+  const std::optional<Dialogs::SaveAnswer> answer =
+      dialogs_.AskSaveFileName(this, folder, {QStringLiteral("PNG 图片 (*.png)")});
+  if (!answer) return;
+  QString path = answer->path;
+  if (QFileInfo(path).suffix().isEmpty()) {
+    path += QStringLiteral(".png");
+    // The dialog asked about the name without the extension, not about this file.
+    if (QFileInfo::exists(path) &&
+        !dialogs_.AskYesNo(this, QStringLiteral("“%1”已存在。\n要替换它吗？")
+                                     .arg(QFileInfo(path).fileName()),
+                           QStringLiteral("替换"), QStringLiteral("取消"))) {
+      return;
+    }
+  }
+  if (!view_->grab().save(path, "PNG")) {
+    dialogs_.ShowMessage(this, QStringLiteral("图片保存失败：") + path);
   }
 }
 

@@ -1,0 +1,156 @@
+// Saving and opening a 100,000-row list in each file format: wall-clock and processor time
+// (median of a few runs) and the peak memory each step adds. Prints its figures.
+//
+//   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWQ_BUILD_BENCH=ON
+//   ninja -C build/release file_formats_bench && build/release/bench/file_formats_bench
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/MemoryResultList.h"
+#include "fileformats/CsvText.h"
+#include "fileformats/TabText.h"
+#include "fileformats/TableFile.h"
+#include "fileformats/XlsxFile.h"
+#include "listtools/ReplaceFile.h"
+#include "text/Numbers.h"
+
+namespace {
+
+using namespace kwq;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 100000;
+constexpr int kRepeats = 5;
+
+// Rows as a search leaves them: GBK keywords of 2..8 characters, whole numbers, prices and
+// percentages in the number rules' texts.
+void FillList(MemoryResultList& list) {
+  std::mt19937 random(12345);
+  const std::vector<Text> syllables = {Gbk("连"), Gbk("衣"), Gbk("裙"), Gbk("女"), Gbk("夏"),
+                                       Gbk("季"), Gbk("新"), Gbk("款"), "t",       " "};
+  for (int i = 0; i < kRows; ++i) {
+    KeywordRow cells;
+    cells[kColNumber] = IntegerToText(i + 1);
+    const int length = 2 + static_cast<int>(random() % 7);
+    for (int k = 0; k < length; ++k) cells[kColKeyword] += syllables[random() % syllables.size()];
+    cells[kColKeyword] += IntegerToText(i);  // every keyword new
+    cells[kColPopularity] = IntegerToText(random() % 20000);
+    cells[kColHeat] = IntegerToText(random() % 50000);
+    cells[kColClickRate] = NumberToText(random() % 10000 / 100.0) + "%";
+    cells[kColMallClickShare] = NumberToText(random() % 10000 / 100.0) + "%";
+    cells[kColGoodsCount] = IntegerToText(random() % 1000000);
+    cells[kColClickPrice] = NumberToText(random() % 500 / 100.0);
+    cells[kColConversion] = NumberToText(random() % 2000 / 100.0) + "%";
+    cells[kColCompetition] = NumberToText(random() % 100000 / 100.0);
+    cells[kColCost] = NumberToText(random() % 100000 / 100.0);
+    list.AppendFullRow(cells);
+  }
+}
+
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  }
+  return -1;
+}
+
+double CpuMilliseconds() {
+  rusage self{};
+  ::getrusage(RUSAGE_SELF, &self);
+  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+  return ms(self.ru_utime) + ms(self.ru_stime);
+}
+
+// Runs `work` in a child process (so that each step's peak is its own) kRepeats times and
+// prints the median wall-clock and processor times and the memory the step adds at its peak.
+void Report(const char* name, const std::function<void()>& work) {
+  std::vector<double> wall;
+  std::vector<double> cpu;
+  std::vector<long> peak;
+  for (int i = 0; i < kRepeats; ++i) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+      const long before = StatusKiB("VmRSS:");
+      const double cpuStart = CpuMilliseconds();
+      const auto start = Clock::now();
+      work();
+      const double figures[3] = {
+          std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+          CpuMilliseconds() - cpuStart, static_cast<double>(StatusKiB("VmHWM:") - before)};
+      [[maybe_unused]] auto written = ::write(pipeEnds[1], figures, sizeof figures);
+      ::_exit(0);
+    }
+    double figures[3] = {};
+    [[maybe_unused]] auto got = ::read(pipeEnds[0], figures, sizeof figures);
+    ::waitpid(child, nullptr, 0);
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    wall.push_back(figures[0]);
+    cpu.push_back(figures[1]);
+    peak.push_back(static_cast<long>(figures[2]));
+  }
+  std::sort(wall.begin(), wall.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::sort(peak.begin(), peak.end());
+  std::printf("%-22s wall %8.1f ms   cpu %8.1f ms   peak +%6.1f MiB\n", name,
+              wall[kRepeats / 2], cpu[kRepeats / 2], peak[kRepeats / 2] / 1024.0);
+}
+
+}  // namespace
+
+int main() {
+  MemoryResultList list;
+  FillList(list);
+  const fs::path dir = fs::temp_directory_path() / ("kwq-formats-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path xls = dir / "list.xls";
+  const fs::path xlsx = dir / "list.xlsx";
+  const fs::path csv = dir / "list.csv";
+  std::printf("%d rows\n", kRows);
+
+  // Each export as 导出到表格 does it: read the list, write a temporary file, rename.
+  Report(".xls export", [&] { ReplaceFileContent(xls, BuildExportText(list)); });
+  Report(".xlsx export", [&] {
+    const ListColumns table = ReadListColumns(list);
+    ReplaceFileUsing(xlsx, [&](const fs::path& temporary) {
+      return WriteXlsxFile(table, temporary.string());
+    });
+  });
+  Report(".csv export",
+         [&] { ReplaceFileContent(csv, BuildCsvText(ReadListColumns(list))); });
+  for (const fs::path& file : {xls, xlsx, csv}) {
+    std::printf("%-22s %8.1f MiB\n", (file.extension().string() + " file size").c_str(),
+                fs::file_size(file) / 1048576.0);
+  }
+
+  // Each open as 打开表格 does it, into an empty list.
+  for (const fs::path& file : {xls, xlsx, csv}) {
+    const std::string name = file.extension().string() + " open";
+    Report(name.c_str(), [&] {
+      MemoryResultList opened;
+      TableRows read = ReadTableFile(file.string());
+      const int added = AppendTableRows(opened, std::move(read.rows));
+      if (added != kRows) std::printf("  %s: %d rows added, %s\n", name.c_str(), added,
+                                      read.error.c_str());
+    });
+  }
+  fs::remove_all(dir);
+}

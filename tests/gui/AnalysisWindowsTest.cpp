@@ -21,6 +21,13 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// With KWQ_SCREENSHOT_DIR set (a run under Xvfb for the README), saves the window there.
+void SaveScreenshot(QWidget* window, const char* file) {
+  const QByteArray folder = qgetenv("KWQ_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  EXPECT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + U(file)));
+}
+
 // Chinese comes through the input method: one committed character per keystroke.
 void Type(QWidget* edit, const QString& text) {
   for (const QChar c : text) {
@@ -134,6 +141,7 @@ TEST_F(AnalysisWindowsTest, RootTableCountsSortsAndRefreshes) {
   ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }));
   EXPECT_TRUE(Roots(window).contains(U("女:3")));
   EXPECT_TRUE(Roots(window).contains(U("拖鞋:2")));
+  SaveScreenshot(window, "root-table.png");
 }
 
 TEST_F(AnalysisWindowsTest, SelectedRootsGoToTheDeletionWordsAndCheckRows) {
@@ -164,6 +172,7 @@ TEST_F(AnalysisWindowsTest, TitleFromCheckedRowsFollowsEveryKeystroke) {
   EXPECT_EQ(window->ByteCount()->text(), U("12 字节"));
   EXPECT_EQ(window->Covered()->rowCount(), 2);
   EXPECT_EQ(window->CoveredSummary()->text(), U("已覆盖 2 个关键词，搜索人气合计 400"));
+  SaveScreenshot(window, "title-builder.png");
 
   window->TitleEdit()->clear();
   Type(window->TitleEdit(), U("连衣裙女"));

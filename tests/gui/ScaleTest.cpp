@@ -72,7 +72,8 @@ TEST_F(ScaleTest, PicturesAreDrawnForTheDisplayScale) {
   int pictures = 0;
   for (auto* button : window().findChildren<QToolButton*>()) {
     const QPixmap pixmap = button->icon().pixmap(button->iconSize(), scale);
-    EXPECT_EQ(pixmap.size(), button->iconSize() * scale) << button->objectName().toStdString();
+    EXPECT_EQ(pixmap.size(), button->iconSize() * scale)
+        << button->objectName().toStdString() << ": draw it with SvgIcon (gui/Icons.h)";
     ++pictures;
   }
   EXPECT_GE(pictures, 2);

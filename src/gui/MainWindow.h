@@ -14,6 +14,8 @@
 
 class QAction;
 class QGroupBox;
+class QIcon;
+class QToolButton;
 class QMenu;
 
 namespace kwq::gui {
@@ -54,6 +56,9 @@ class MainWindow : public QWidget {
   QMenu* ListMenu() const { return menu_; }
   QAction* MenuAction(MenuItem item) const { return actions_[item]; }
   bool FilterPanelShown() const;
+  // A new picture button in the top row's free band at (x, 8), with its caption below at
+  // y 68 like 图形按钮6 and 透明标签8; named by its caption, its label by caption + "标签".
+  QToolButton* AddPictureButton(const char* caption, const QIcon& icon, int x);
 
  public slots:
   void ShowFilterPanel();

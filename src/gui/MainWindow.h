@@ -6,8 +6,10 @@
 // Every control carries its layout name (按钮1, 编辑框2, ...) as object name and as
 // accessible description; its accessible name stays what a screen reader should say.
 
+#include <QPoint>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string_view>
 
 class QAction;
@@ -84,6 +86,8 @@ class MainWindow : public QWidget {
   void BuildFilterPanel();
   void BuildMenu();
   void SetClientWidth(int width);
+  // Moves the window just enough for its frame to lie on the screen's available area.
+  void KeepFrameOnScreen();
 
   ResultView* list_ = nullptr;
   QGroupBox* filterPanel_ = nullptr;
@@ -91,6 +95,8 @@ class MainWindow : public QWidget {
   std::array<QAction*, kMenuItemCount> actions_{};
   ResultListModel& model_;
   bool centred_ = false;
+  // Where the window was before the filter panel moved it on screen.
+  std::optional<QPoint> positionBeforePanel_;
 };
 
 }  // namespace kwq::gui

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "gui/Dialogs.h"
 #include "gui/Program.h"
 #include "gui/login/OpenLoginWindow.h"
 
@@ -11,6 +12,8 @@ int main(int argc, char* argv[]) {
   // ---- end ----
 
   QApplication app(argc, argv);
+  kwq::gui::QtDialogs dialogs;
+  if (!kwq::gui::CheckCodePageSupport(dialogs)) return 2;
   kwq::gui::Program program;
 
   // ---- Sign-in: the login window is hooked up to the main window's 按钮2 here. ----

@@ -10,11 +10,13 @@
 #include "gui/MainWindow.h"
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
-#include "gui/WindowControls.h"
+#include "gui/MainWindowControls.h"
 #include "session/CookieJar.h"
 #include "text/Codepage.h"
 
 namespace kwq::gui {
+
+class OpportunityWindow;
 
 // Pauses of a run that end early when the program closes.
 class WakeSleeper : public Sleeper {
@@ -58,6 +60,7 @@ class Program {
 
  private:
   void BindEvents();
+  void ShowOpportunityMap();
 
   AppState state_;
   CookieJar cookies_;
@@ -72,6 +75,7 @@ class Program {
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
   AppContext context_;
+  OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   bool shutDown_ = false;
 };
 

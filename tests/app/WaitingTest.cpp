@@ -4,8 +4,8 @@
 #include <chrono>
 #include <system_error>
 
-#include "app/Signal.h"
-#include "app/Workers.h"
+#include "app/WakeSignal.h"
+#include "app/WorkerThreads.h"
 
 namespace kwq {
 namespace {

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app/AppContext.h"
-#include "app/Workers.h"
-#include "session/SignIn.h"
+#include "app/WorkerThreads.h"
+#include "signin/SignIn.h"
 
 class QPushButton;
 class QWebEngineProfile;

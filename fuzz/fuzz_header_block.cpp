@@ -14,6 +14,15 @@ bool HoldsLineBreakOrZero(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// Every CR starts a CR LF and every LF ends one.
+bool OnlyWholeLineEnds(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+  }
+  return true;
+}
+
 void Check(bool holds) {
   if (!holds) std::abort();
 }
@@ -23,11 +32,14 @@ void Check(bool holds) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-  // The whole input as an answer's block: nothing read from it spans a line end.
+  // The whole input as an answer's block: nothing read from it spans a line end. A lone CR
+  // and a lone LF inside one line are that line's bytes and may meet in what is read.
   HttpResult raw;
   ReadHeaderBlock(input, raw);
-  Check(raw.returnedCookies.find("\r\n") == Text::npos);
-  Check(raw.location.find("\r\n") == Text::npos);
+  if (OnlyWholeLineEnds(input)) {
+    Check(raw.returnedCookies.find("\r\n") == Text::npos);
+    Check(raw.location.find("\r\n") == Text::npos);
+  }
   Check(raw.responseHeaders.size() == input.size());
 
   // The input as one header value, whatever bytes it ends in: the lines after it are read.

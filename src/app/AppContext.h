@@ -5,6 +5,7 @@
 #include "app/Clock.h"
 #include "app/Desktop.h"
 #include "app/ResultList.h"
+#include "app/RunEvents.h"
 #include "app/WindowControls.h"
 #include "app/Workers.h"
 #include "session/CookieStore.h"
@@ -32,6 +33,7 @@ struct AppContext {
   Sleeper& sleeper;
   WorkerThreads& workers;
   Hosts hosts;
+  RunObserver* runs = nullptr;  // told of every search run's steps; may be none
 };
 
 }  // namespace kwq

@@ -31,6 +31,12 @@ void QtDialogs::OpenMessage(QWidget* parent, const QString& text, std::function<
   box->show();
 }
 
+bool QtDialogs::Ask(QWidget* parent, const QString& question) {
+  return QMessageBox::question(parent, QStringLiteral("信息："), question,
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes) == QMessageBox::Yes;
+}
+
 std::optional<QString> QtDialogs::AskSaveFileName(QWidget* parent, const QString& folder,
                                                   const QString& defaultSuffix) {
   QFileDialog dialog(parent);

@@ -18,6 +18,7 @@ namespace kwq::gui {
 
 class ResultListModel;
 class ResultView;
+class RunProgressBar;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -51,6 +52,11 @@ class MainWindow : public QWidget {
   ResultView* List() const { return list_; }
   QMenu* ListMenu() const { return menu_; }
   QAction* MenuAction(MenuItem item) const { return actions_[item]; }
+  // The one separator below the ten items: the program's later items follow it, each added
+  // at the menu's end in turn (继续未完成的种子 first).
+  QAction* ExtraItemsSeparator() const { return extraItems_; }
+  QAction* ResumeUnfinishedAction() const { return resumeUnfinished_; }
+  RunProgressBar* RunProgress() const { return runProgress_; }
   bool FilterPanelShown() const;
 
  public slots:
@@ -82,6 +88,9 @@ class MainWindow : public QWidget {
   QGroupBox* filterPanel_ = nullptr;
   QMenu* menu_ = nullptr;
   std::array<QAction*, kMenuItemCount> actions_{};
+  QAction* extraItems_ = nullptr;
+  QAction* resumeUnfinished_ = nullptr;
+  RunProgressBar* runProgress_ = nullptr;
   ResultListModel& model_;
   bool centred_ = false;
 };

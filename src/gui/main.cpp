@@ -4,6 +4,7 @@
 
 #include "gui/Program.h"
 #include "gui/login/OpenLoginWindow.h"
+#include "store/DataFolder.h"
 
 int main(int argc, char* argv[]) {
   // ---- Sign-in, before the application exists: the browser's own settings go here. ----
@@ -11,7 +12,8 @@ int main(int argc, char* argv[]) {
   // ---- end ----
 
   QApplication app(argc, argv);
-  kwq::gui::Program program;
+  // The list is kept safe from crashes in the user's data folder.
+  kwq::gui::Program program(kwq::gui::ProgramOptions{.listStoreFolder = kwq::ProgramDataFolder()});
 
   // ---- Sign-in: the login window is hooked up to the main window's 按钮2 here. ----
   // program.Window() emits signInRequested() at each click on 按钮2; the window's caption
@@ -21,6 +23,7 @@ int main(int argc, char* argv[]) {
   // ---- end of the sign-in hook ----
 
   program.Window().show();
+  program.OfferStoredList();
   app.exec();
   // The window is closed: runs end, workers are joined, then everything is torn down.
   program.Shutdown();

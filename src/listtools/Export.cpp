@@ -57,11 +57,11 @@ Text BuildExportText(ResultList& list) {
   return text;
 }
 
-void ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
   // Built before the dialog: the file holds the list as it was at the click.
   const Text text = BuildExportText(list);
   const std::optional<std::string> chosen = desktop.AskSaveFileName(desktop.DesktopFolder(), "xls");
-  if (!chosen || chosen->empty()) return;
+  if (!chosen || chosen->empty()) return false;
 
   fs::path path = PathFromUtf8(*chosen);
   std::error_code error;
@@ -73,9 +73,10 @@ void ExportList(ResultList& list, DesktopServices& desktop, WindowControls& wind
   if (!error) error = ReplaceFileContent(path, text);
   if (error) {
     window.ShowMessage(Gbk("导出失败：") + Gbk(error.message()) + "\n" + Gbk(PathToUtf8(path)));
-    return;
+    return false;
   }
   window.ShowMessage(Gbk("导出成功"));
+  return true;
 }
 
 }  // namespace kwq

@@ -15,7 +15,8 @@ Text BuildExportText(ResultList& list);
 
 // Click on 导出到表格: builds the text, asks for a file name starting in the desktop folder
 // (".xls" added to a name without extension), writes the file and says "导出成功", or
-// "导出失败" with the reason. Cancelling the dialog writes nothing and says nothing.
-void ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window);
+// "导出失败" with the reason. Cancelling the dialog writes nothing and says nothing. True
+// when the file was written.
+bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window);
 
 }  // namespace kwq

@@ -191,15 +191,16 @@ namespace {
 // 搜索 and 继续未完成的种子 alike: refused before sign-in; otherwise clears the flags and
 // starts a run that returns at once.
 template <class Work>
-void StartRun(AppContext& ctx, Work work) {
+bool StartRun(AppContext& ctx, Work work) {
   if (ctx.window.GetCaption(control::kSignIn) == Texts().notSignedIn) {
     ctx.window.ShowMessage(Texts().signInFirst);
-    return;
+    return false;
   }
   ctx.state.stopRequested = 0;
   ctx.state.pauseRequested = 0;
   ctx.state.wake.Notify();  // a paused run sees the cleared flag at once
   ctx.workers.Start(std::move(work));
+  return true;
 }
 
 }  // namespace
@@ -208,9 +209,9 @@ void StartSearch(AppContext& ctx) {
   StartRun(ctx, [ctx]() mutable { QueryWorker(ctx); });
 }
 
-void StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run) {
-  if (run.Empty()) return;
-  StartRun(ctx, [ctx, run = std::move(run)]() mutable { QueryWorker(ctx, &run); });
+bool StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run) {
+  if (run.Empty()) return false;
+  return StartRun(ctx, [ctx, run = std::move(run)]() mutable { QueryWorker(ctx, &run); });
 }
 
 void QueryWorker(AppContext& ctx, const UnfinishedRun* unfinished) {

@@ -12,7 +12,8 @@ void StartSearch(AppContext& ctx);
 
 // 继续未完成的种子: starts a run over the seeds an earlier run left, with that run's choices,
 // under every rule of a search (sign-in, flags, numbering, duplicates, pauses, commands).
-void StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run);
+// False when nothing was started (no seeds, or not signed in).
+bool StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run);
 
 // One search run, start to end, on the calling thread. Runs take ctx.state.queryLock in
 // turn: a run started while another works waits for it. With `unfinished`, its seeds and

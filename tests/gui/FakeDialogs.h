@@ -16,6 +16,7 @@ class FakeDialogs : public Dialogs {
   // Worker boxes stay open until CloseWorkerBoxes() unless this is set.
   bool closeWorkerBoxesAtOnce = true;
   std::optional<QString> saveAnswer;  // nullopt: the seller cancels
+  bool askAnswer = false;             // the answer to every question
 
   void ShowMessage(QWidget*, const QString& text) override { messages.append(text); }
   void OpenMessage(QWidget*, const QString& text, std::function<void()> closed) override {
@@ -25,6 +26,10 @@ class FakeDialogs : public Dialogs {
     } else {
       openBoxes.push_back(std::move(closed));
     }
+  }
+  bool Ask(QWidget*, const QString& question) override {
+    questions.append(question);
+    return askAnswer;
   }
   std::optional<QString> AskSaveFileName(QWidget*, const QString& folder,
                                          const QString& defaultSuffix) override {
@@ -44,6 +49,7 @@ class FakeDialogs : public Dialogs {
 
   // UI thread only, as the dialogs themselves.
   QStringList messages;
+  QStringList questions;
   std::deque<std::function<void()>> openBoxes;
   QString askedFolder;
   QString askedSuffix;

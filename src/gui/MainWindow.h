@@ -56,7 +56,7 @@ class MainWindow : public QWidget {
   // at the menu's end in turn (继续未完成的种子 first).
   QAction* ExtraItemsSeparator() const { return extraItems_; }
   QAction* ResumeUnfinishedAction() const { return resumeUnfinished_; }
-  RunProgressBar* RunProgress() const { return runProgress_; }
+  RunProgressBar* RunProgressView() const { return runProgress_; }
   bool FilterPanelShown() const;
 
  public slots:

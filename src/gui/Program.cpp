@@ -105,7 +105,7 @@ void Program::BindEvents() {
 
 void Program::RefreshRunProgress() {
   const RunProgress progress = tracker_.Progress();
-  window_.RunProgress()->Show(progress);
+  window_.RunProgressView()->Show(progress);
   window_.ResumeUnfinishedAction()->setEnabled(!progress.active && !tracker_.Unfinished().Empty());
 }
 

@@ -1,5 +1,7 @@
 #include "gui/runs/RunProgressBar.h"
 
+#include <algorithm>
+
 namespace kwq::gui {
 
 namespace {

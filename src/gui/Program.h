@@ -14,7 +14,7 @@
 #include "gui/MainWindow.h"
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
-#include "gui/WindowControls.h"
+#include "gui/MainWindowControls.h"
 #include "runs/RunTracker.h"
 #include "session/CookieJar.h"
 #include "store/ListKeeper.h"

@@ -26,7 +26,7 @@
 #include "query/QueryWorker.h"
 #include "runs/RunTracker.h"
 #include "session/CookieJar.h"
-#include "session/SignIn.h"
+#include "signin/SignIn.h"
 #include "store/DataFolder.h"
 #include "store/ListKeeper.h"
 #include "text/Codepage.h"

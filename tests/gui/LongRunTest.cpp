@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +60,7 @@ class LongRunTest : public ProgramFixture {
       keywords << ToQString(keyword);
     return keywords;
   }
-  RunProgressBar* bar() { return control<RunProgressBar>("运行进度"); }
+  QProgressBar* bar() { return control<QProgressBar>("运行进度"); }
 
   FakeMarketService service;
   GateSleeper sleeper;
@@ -87,6 +88,8 @@ TEST_F(LongRunTest, ProgressBarShowsTheRunBesideTheStatusLine) {
   EXPECT_EQ(statusText(), U("dress共有2个关键词，正在处理第2个关键词"));
   // The README's picture of a running search, taken when asked for (under Xvfb).
   if (const char* shots = std::getenv("KWQ_SCREENSHOT_DIR")) {
+    program->List().FlushAppends();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window().grab().save(QString::fromUtf8(shots) + U("/long-run.png")));
   }
 
@@ -111,8 +114,8 @@ TEST_F(LongRunTest, ResumeAfterAStopAsksTheSeedsLeft) {
   ASSERT_TRUE(WaitUntil([&] { return program->Workers().Running() == 0 && Finished(); }));
   const auto targets = service.Targets();
   ASSERT_EQ(targets.size(), 3u);
-  EXPECT_NE(targets[1].find("keyword=skirt"), std::string::npos) << targets[1];
-  EXPECT_NE(targets[2].find("keyword=shoe"), std::string::npos) << targets[2];
+  EXPECT_NE(targets[1].find("keyword=%73%6B%69%72%74&"), std::string::npos) << targets[1];
+  EXPECT_NE(targets[2].find("keyword=%73%68%6F%65&"), std::string::npos) << targets[2];
   EXPECT_EQ(Keywords(), (QStringList{U("连衣裙"), U("长裙"), U("半身裙"), U("鞋")}));
   EXPECT_EQ(program->List().ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "1", "2"}));
   program->RefreshRunProgress();

@@ -166,12 +166,12 @@ int Run() {
   WorkerThreads workers;
   NoPause sleeper;
   RunTracker tracker(SystemClock::Instance());
-  AppContext ctx{state,   list,    window, jar,   desktop, SystemClock::Instance(),
+  AppContext ctx{state,   list,    window, jar,     desktop, SystemClock::Instance(),
                  sleeper, workers, hosts,  &tracker};
   auto opening = ListStore::Open(ProgramDataFolder());
   if (!opening.store) return 4;
-  auto keeper = std::make_unique<ListKeeper>(*opening.store, list,
-                                             [&] { return tracker.Unfinished(); });
+  auto keeper =
+      std::make_unique<ListKeeper>(*opening.store, list, [&] { return tracker.Unfinished(); });
   tracker.onSeedDone = [&] { keeper->WriteNow(); };
   keeper->Start();
   window.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号"));

@@ -12,6 +12,8 @@
 
 class QAction;
 class QGroupBox;
+class QIcon;
+class QToolButton;
 class QMenu;
 
 namespace kwq::gui {
@@ -58,6 +60,9 @@ class MainWindow : public QWidget {
   QAction* ResumeUnfinishedAction() const { return resumeUnfinished_; }
   RunProgressBar* RunProgressView() const { return runProgress_; }
   bool FilterPanelShown() const;
+  // A new picture button in the top row's free band at (x, 8), with its caption below at
+  // y 68 like 图形按钮6 and 透明标签8; named by its caption, its label by caption + "标签".
+  QToolButton* AddPictureButton(const char* caption, const QIcon& icon, int x);
 
  public slots:
   void ShowFilterPanel();
@@ -66,10 +71,11 @@ class MainWindow : public QWidget {
   void ShowListMenu(const QPoint& globalPos);
 
  signals:
-  void searchClicked();    // 按钮1
-  void signInRequested();  // 按钮2
-  void filterClicked();    // 按钮3
-  void exportClicked();    // 图形按钮6
+  void searchClicked();       // 按钮1
+  void signInRequested();     // 按钮2
+  void filterClicked();       // 按钮3
+  void exportClicked();       // 图形按钮6
+  void opportunityClicked();  // 机会图
   void columnClicked(int column);
   // The seller closed the window: runs must end now.
   void closing();

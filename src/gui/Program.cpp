@@ -5,6 +5,7 @@
 #include <QSystemTrayIcon>
 #include <cstdio>
 
+#include "gui/opportunity/OpportunityWindow.h"
 #include "gui/runs/RunProgressBar.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/Export.h"
@@ -32,7 +33,8 @@ Program::Program(ProgramOptions options)
                options.sleeper ? *options.sleeper : wakeSleeper_,
                workers_,
                std::move(options.hosts),
-               &tracker_} {
+               &tracker_},
+      analysis_(new AnalysisTools(window_, model_)) {
   OnMainWindowCreated(state_);
   BindEvents();
   OpenListStore(options.listStoreFolder);
@@ -65,6 +67,8 @@ void Program::BindEvents() {
   QObject::connect(&window_, &MainWindow::exportClicked, context, [this] {
     if (ExportList(model_, desktop_, controls_) && keeper_) keeper_->MarkSaved();
   });
+  QObject::connect(&window_, &MainWindow::opportunityClicked, context,
+                   [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context,
                    [this](int column) { SortByColumn(model_, column); });
   QObject::connect(&model_, &ResultListModel::checkToggled, context,
@@ -167,6 +171,14 @@ void Program::OfferStoredList() {
   keeper_->WriteNow();
   keeper_->Start();
   RefreshRunProgress();
+}
+
+void Program::ShowOpportunityMap() {
+  // One window for the program's life, so the typed price and margin stay while it runs.
+  if (!opportunity_) opportunity_ = new OpportunityWindow(model_, dialogs_, &window_);
+  opportunity_->show();
+  opportunity_->raise();
+  opportunity_->activateWindow();
 }
 
 }  // namespace kwq::gui

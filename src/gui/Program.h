@@ -15,6 +15,7 @@
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
 #include "gui/MainWindowControls.h"
+#include "gui/analysis/AnalysisTools.h"
 #include "runs/RunTracker.h"
 #include "session/CookieJar.h"
 #include "store/ListKeeper.h"
@@ -23,6 +24,8 @@
 class QSystemTrayIcon;
 
 namespace kwq::gui {
+
+class OpportunityWindow;
 
 // Pauses of a run that end early when the program closes.
 class WakeSleeper : public Sleeper {
@@ -56,6 +59,7 @@ class Program {
   CookieJar& Cookies() { return cookies_; }
   AppContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
+  AnalysisTools& Analysis() { return *analysis_; }
   RunTracker& Runs() { return tracker_; }
   // False when the list is not kept on disk (none asked for, held by another copy, broken).
   bool KeepsList() const { return keeper_ != nullptr; }
@@ -74,6 +78,7 @@ class Program {
 
  private:
   void BindEvents();
+  void ShowOpportunityMap();
   void OpenListStore(const std::filesystem::path& folder);
   void OnRunEnded(RunEnd how, int rowsAdded);
   void ResumeUnfinished();
@@ -92,6 +97,8 @@ class Program {
   WorkerThreads workers_;
   RunTracker tracker_;
   AppContext context_;
+  AnalysisTools* analysis_;  // owned by the window
+  OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   std::unique_ptr<ListStore> store_;
   std::unique_ptr<ListKeeper> keeper_;
   QString storeSetAsideNote_;

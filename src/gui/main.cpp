@@ -12,6 +12,11 @@ int main(int argc, char* argv[]) {
   // ---- end ----
 
   QApplication app(argc, argv);
+  // The desktop finds the menu entry, icon and task-bar name by these. Copies may run side by
+  // side: no single-copy check; only the list store is held by the first copy.
+  QApplication::setApplicationName(QStringLiteral("kwquery"));
+  QApplication::setApplicationDisplayName(QStringLiteral("市场行情关键词查询"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kwquery.kwquery"));
   // The list is kept safe from crashes in the user's data folder.
   kwq::gui::Program program(kwq::gui::ProgramOptions{.listStoreFolder = kwq::ProgramDataFolder()});
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "gui/Dialogs.h"
 #include "gui/Program.h"
 #include "gui/login/OpenLoginWindow.h"
 #include "store/DataFolder.h"
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("kwquery"));
   QApplication::setApplicationDisplayName(QStringLiteral("市场行情关键词查询"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.kwquery.kwquery"));
+  kwq::gui::QtDialogs dialogs;
+  if (!kwq::gui::CheckCodePageSupport(dialogs)) return 2;
   // The list is kept safe from crashes in the user's data folder.
   kwq::gui::Program program(kwq::gui::ProgramOptions{.listStoreFolder = kwq::ProgramDataFolder()});
 

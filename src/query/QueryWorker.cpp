@@ -199,7 +199,10 @@ bool StartRun(AppContext& ctx, Work work) {
   ctx.state.stopRequested = 0;
   ctx.state.pauseRequested = 0;
   ctx.state.wake.Notify();  // a paused run sees the cleared flag at once
-  ctx.workers.Start(std::move(work));
+  if (!ctx.workers.Start(std::move(work))) {
+    ctx.window.ShowMessage(Gbk(kThreadStartFailedMessage));
+    return false;
+  }
   return true;
 }
 

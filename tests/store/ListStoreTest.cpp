@@ -104,7 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& l) {
                     l.DeleteRows({1, 2});
                   },
-                  [](auto& l) { Append(l, {"e"}); }}},
+                  [](auto& l) {
+                    Append(l, {"e", "f"});
+                  },
+                  [](auto& l) {
+                    l.DeleteRowsWhere([](const KeywordRow& r) { return r[kColKeyword] == "e"; });
+                  }}},
         EditCase{"SortsRenumbersAndChecks",
                  {[](auto& l) {
                     Append(l, {"a", "b", "c"});

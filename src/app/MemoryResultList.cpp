@@ -42,6 +42,7 @@ void MemoryResultList::SetCellText(int row, int column, const Text& text) {
     IndexAdd(text);
   }
   cell = text;
+  ChangedFrom(row);
 }
 
 int MemoryResultList::GetCheckState(int row) {
@@ -51,7 +52,9 @@ int MemoryResultList::GetCheckState(int row) {
 
 void MemoryResultList::SetCheckState(int row, int state) {
   std::lock_guard lock(mutex_);
-  if (Exists(row)) rows_[row].checkState = state ? 1 : 0;
+  if (!Exists(row)) return;
+  rows_[row].checkState = state ? 1 : 0;
+  ChangedFrom(row);
 }
 
 int MemoryResultList::GetItemValue(int row) {
@@ -80,6 +83,7 @@ void MemoryResultList::DeleteRow(int row) {
   if (!Exists(row)) return;
   IndexRemove(rows_[row].cells[kColKeyword]);
   rows_.erase(rows_.begin() + row);
+  ChangedFrom(row);
   // The selection follows its row, as in a list view.
   if (selection_ == row) {
     selection_ = -1;
@@ -92,6 +96,7 @@ void MemoryResultList::DeleteAllRows() {
   std::lock_guard lock(mutex_);
   rows_.clear();
   keywordCounts_.clear();
+  ChangedFrom(0);
   selection_ = -1;
 }
 
@@ -113,7 +118,10 @@ Text MemoryResultList::GetColumnTitle(int column) {
 
 void MemoryResultList::SetColumnTitle(int column, const Text& title) {
   std::lock_guard lock(mutex_);
-  if (column >= 0 && column < kColumnCount) titles_[column] = title;
+  if (column < 0 || column >= kColumnCount) return;
+  titles_[column] = title;
+  titlesChanged_ = true;
+  ++revision_;
 }
 
 int MemoryResultList::GetCurrentSelection() {
@@ -193,6 +201,9 @@ std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
 }
 
 int MemoryResultList::EraseLocked(const std::vector<char>& doomed) {
+  const auto firstDoomed = std::find(doomed.begin(), doomed.end(), 1);
+  if (firstDoomed == doomed.end()) return 0;
+  ChangedFrom(static_cast<int>(firstDoomed - doomed.begin()));
   std::size_t kept = 0;
   int newSelection = -1;
   for (std::size_t row = 0; row < rows_.size(); ++row) {
@@ -219,6 +230,7 @@ void MemoryResultList::PermuteRows(const std::vector<int>& order) {
     if (source < 0 || static_cast<std::size_t>(source) >= n || seen[source]) return;
     seen[source] = 1;
   }
+  ChangedFrom(0);
   // In place, one cycle of the permutation at a time: no second copy of the table.
   std::vector<char> placed(n, 0);
   for (std::size_t start = 0; start < n; ++start) {
@@ -243,6 +255,7 @@ void MemoryResultList::SetCheckStates(const std::vector<int>& states) {
   std::lock_guard lock(mutex_);
   const std::size_t n = std::min(states.size(), rows_.size());
   for (std::size_t row = 0; row < n; ++row) rows_[row].checkState = states[row] ? 1 : 0;
+  if (n > 0) ChangedFrom(0);
 }
 
 void MemoryResultList::RenumberRows() {
@@ -250,13 +263,16 @@ void MemoryResultList::RenumberRows() {
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     rows_[row].cells[kColNumber] = std::to_string(row + 1);
   }
+  if (!rows_.empty()) ChangedFrom(0);
 }
 
 int MemoryResultList::AppendLocked(const KeywordRow& cells) {
   Row& row = rows_.emplace_back();
   row.cells = cells;
   IndexAdd(cells[kColKeyword]);
-  return static_cast<int>(rows_.size()) - 1;
+  const int index = static_cast<int>(rows_.size()) - 1;
+  ChangedFrom(index);
+  return index;
 }
 
 void MemoryResultList::IndexAdd(const Text& keyword) { ++keywordCounts_[TrimSpaces(keyword)]; }
@@ -264,6 +280,42 @@ void MemoryResultList::IndexAdd(const Text& keyword) { ++keywordCounts_[TrimSpac
 void MemoryResultList::IndexRemove(const Text& keyword) {
   auto it = keywordCounts_.find(TrimSpaces(keyword));
   if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
+}
+
+}  // namespace kwq
+
+namespace kwq {
+
+void MemoryResultList::ChangedFrom(int row) {
+  firstChangedRow_ = std::min(firstChangedRow_, row);
+  ++revision_;
+}
+
+ListChanges MemoryResultList::TakeChanges() {
+  std::lock_guard lock(mutex_);
+  ListChanges changes;
+  changes.revision = revision_;
+  changes.rowCount = static_cast<int>(rows_.size());
+  changes.firstChangedRow = std::min(firstChangedRow_, changes.rowCount);
+  changes.rows.reserve(rows_.size() - changes.firstChangedRow);
+  for (auto row = rows_.begin() + changes.firstChangedRow; row != rows_.end(); ++row) {
+    changes.rows.push_back({row->cells, row->checkState, row->itemValue});
+  }
+  if (titlesChanged_) changes.titles = titles_;
+  firstChangedRow_ = kNoChange;
+  titlesChanged_ = false;
+  return changes;
+}
+
+void MemoryResultList::MarkAllChanged() {
+  std::lock_guard lock(mutex_);
+  firstChangedRow_ = 0;
+  titlesChanged_ = true;
+}
+
+std::uint64_t MemoryResultList::Revision() {
+  std::lock_guard lock(mutex_);
+  return revision_;
 }
 
 }  // namespace kwq

@@ -6,11 +6,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "app/ListChanges.h"
 #include "app/ResultList.h"
 
 namespace kwq {
 
-class MemoryResultList : public ResultList {
+class MemoryResultList : public ResultList, public ListChangeSource {
  public:
   MemoryResultList();
 
@@ -44,6 +45,12 @@ class MemoryResultList : public ResultList {
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
 
+  // Cells, check states, row order and titles count as changes; pictures, item values,
+  // selection and scrolling do not.
+  ListChanges TakeChanges() override;
+  std::uint64_t Revision() override;
+  void MarkAllChanged() override;
+
   int LastScrolledRow();  // what ScrollIntoView was last asked for; -1 before
   // Indexes of the rows that `test` picks, in order. `test` must not call the list.
   std::vector<int> RowsWhere(const RowTest& test);
@@ -61,6 +68,9 @@ class MemoryResultList : public ResultList {
   void IndexRemove(const Text& keyword);
   // Deletes the rows flagged in `doomed` (one flag per row); returns how many went.
   int EraseLocked(const std::vector<char>& doomed);
+  void ChangedFrom(int row);
+
+  static constexpr int kNoChange = 1 << 30;
 
   std::mutex mutex_;
   // A deque: appending never moves the rows already there, so no append pays for
@@ -71,6 +81,9 @@ class MemoryResultList : public ResultList {
   std::unordered_map<Text, int> keywordCounts_;  // trimmed keyword -> rows holding it
   int selection_ = -1;
   int lastScrolled_ = -1;
+  std::uint64_t revision_ = 0;
+  int firstChangedRow_ = 0;
+  bool titlesChanged_ = true;
 };
 
 }  // namespace kwq

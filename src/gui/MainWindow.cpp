@@ -21,6 +21,7 @@
 #include "gui/NumberEdit.h"
 #include "gui/ResultListModel.h"
 #include "gui/ResultView.h"
+#include "gui/runs/RunProgressBar.h"
 #include "gui/opportunity/OpportunityIcon.h"
 #include "screen/WindowPlacement.h"
 
@@ -195,6 +196,8 @@ void MainWindow::BuildTopRow() {
   QPalette colours = status->palette();
   colours.setColor(QPalette::WindowText, kStatusColour);
   status->setPalette(colours);
+
+  runProgress_ = new RunProgressBar(this);
 }
 
 void MainWindow::BuildFilterPanel() {
@@ -253,6 +256,10 @@ void MainWindow::BuildMenu() {
   for (int item = 0; item < kMenuItemCount; ++item) {
     actions_[item] = menu_->addAction(QString::fromUtf8(kTexts[item]));
   }
+  extraItems_ = menu_->addSeparator();
+  resumeUnfinished_ = menu_->addAction(QStringLiteral("继续未完成的种子"));
+  resumeUnfinished_->setObjectName(QStringLiteral("继续未完成的种子"));
+  resumeUnfinished_->setEnabled(false);
 }
 
 QWidget* MainWindow::Control(std::string_view name) const {

@@ -22,6 +22,7 @@ namespace kwq::gui {
 
 class ResultListModel;
 class ResultView;
+class RunProgressBar;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -55,6 +56,11 @@ class MainWindow : public QWidget {
   ResultView* List() const { return list_; }
   QMenu* ListMenu() const { return menu_; }
   QAction* MenuAction(MenuItem item) const { return actions_[item]; }
+  // The one separator below the ten items: the program's later items follow it, each added
+  // at the menu's end in turn (继续未完成的种子 first).
+  QAction* ExtraItemsSeparator() const { return extraItems_; }
+  QAction* ResumeUnfinishedAction() const { return resumeUnfinished_; }
+  RunProgressBar* RunProgressView() const { return runProgress_; }
   bool FilterPanelShown() const;
   // A new picture button in the top row's free band at (x, 8), with its caption below at
   // y 68 like 图形按钮6 and 透明标签8; named by its caption, its label by caption + "标签".
@@ -93,6 +99,9 @@ class MainWindow : public QWidget {
   QGroupBox* filterPanel_ = nullptr;
   QMenu* menu_ = nullptr;
   std::array<QAction*, kMenuItemCount> actions_{};
+  QAction* extraItems_ = nullptr;
+  QAction* resumeUnfinished_ = nullptr;
+  RunProgressBar* runProgress_ = nullptr;
   ResultListModel& model_;
   bool centred_ = false;
   // Where the window was before the filter panel moved it on screen.

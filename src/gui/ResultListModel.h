@@ -11,7 +11,7 @@
 
 namespace kwq::gui {
 
-class ResultListModel : public QAbstractTableModel, public ResultList {
+class ResultListModel : public QAbstractTableModel, public ResultList, public ListChangeSource {
   Q_OBJECT
 
  public:
@@ -66,6 +66,12 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
 
+  // ListChangeSource: callable from any thread, straight on the rows (which lock each call),
+  // so that the store's writes never wait for the UI thread nor hold it up.
+  ListChanges TakeChanges() override { return rows_.TakeChanges(); }
+  std::uint64_t Revision() override { return rows_.Revision(); }
+  void MarkAllChanged() override { rows_.MarkAllChanged(); }
+
  signals:
   // Check box toggled by the seller: the row and its state after the toggle.
   void checkToggled(int row, int state);
@@ -81,8 +87,9 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   void DeleteRowsNow(std::vector<int> rows);  // UI thread
 
   UiThread& ui_;
-  mutable MemoryResultList rows_;  // touched on the UI thread only
-  int announced_ = 0;              // rows the view knows of
+  // Touched on the UI thread only, but for the change reads above.
+  mutable MemoryResultList rows_;
+  int announced_ = 0;  // rows the view knows of
   // While rows are removed, the view drops its selection of them on its own; the list's
   // selection follows the rows itself and must not take that as the seller's choice.
   bool removingRows_ = false;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "http/HttpFetch.h"
 #include "query/Codecs.h"
@@ -37,7 +38,7 @@ const StatusTexts& Texts() {
 class SearchRun {
  public:
   explicit SearchRun(AppContext& ctx) : ctx_(ctx) {}
-  void Execute();
+  void Execute(const UnfinishedRun* unfinished);
 
  private:
   bool Closing() const { return ctx_.state.wake.Closing(); }
@@ -50,11 +51,16 @@ class SearchRun {
   bool RelatedWordStep(const ParsedAnswer& answer, int k);
   bool SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k);
   Text NextRowNumber() { return std::to_string(++rowNumber_); }
+  template <class Event, class... Args>
+  void Report(Event event, Args&&... args) {
+    if (ctx_.runs) (ctx_.runs->*event)(std::forward<Args>(args)...);
+  }
 
   AppContext& ctx_;
   ParsedAnswer::Regexes regexes_;
   QuerySettings settings_;
   int rowNumber_ = 0;
+  bool stopSeen_ = false;
 };
 
 void SearchRun::SetStatus(const Text& text) {
@@ -73,6 +79,7 @@ bool SearchRun::StopSeen() {
   if (Closing()) return true;
   if (state.stopRequested.load() == 1) {
     SetStatus(Texts().stopped);
+    stopSeen_ = true;
     return true;
   }
   return false;
@@ -89,26 +96,43 @@ Text SearchRun::RequestAnswer(const Text& encodedKeyword) {
   return HttpFetch(request).text;
 }
 
-void SearchRun::Execute() {
+void SearchRun::Execute(const UnfinishedRun* unfinished) {
   std::unique_lock lock(ctx_.state.queryLock);
-  settings_ = ReadQuerySettings(ctx_.window, ctx_.clock, ctx_.state);
+  settings_ = unfinished ? SettingsForUnfinished(*unfinished, ctx_.clock, ctx_.state)
+                         : ReadQuerySettings(ctx_.window, ctx_.clock, ctx_.state);
+  Report(&RunObserver::RunStarted, settings_.seedKeywords, settings_.Choices());
 
-  for (const Text& seedKeyword : settings_.seedKeywords) {
+  bool endReported = false;
+  const int seedCount = static_cast<int>(settings_.seedKeywords.size());
+  for (int seed = 0; seed < seedCount; ++seed) {
     if (StopSeen()) break;  // checkpoint A
-    const Text encoded = UrlEncode(TrimSpaces(seedKeyword), false, true);
-    const ParsedAnswer answer = ParsedAnswer::FromBody(RequestAnswer(encoded), regexes_);
+    Report(&RunObserver::RequestStarted, seed);
+    const Text encoded = UrlEncode(TrimSpaces(settings_.seedKeywords[seed]), false, true);
+    const Text body = RequestAnswer(encoded);
+    if (Closing()) break;  // the request was cut off: the seed stays unasked
+    const ParsedAnswer answer = ParsedAnswer::FromBody(body, regexes_);
     if (answer.NoBuy()) {
+      // Reported while the lock is held, so that no later run's events come first.
+      Report(&RunObserver::RunEnded, RunEnd::kNoSubscription);
+      endReported = true;
       // Released first, so that a waiting run need not wait for the box to be closed.
       lock.unlock();
       if (!Closing()) ctx_.window.ShowMessage(Texts().noSubscription);
       break;
     }
+    Report(&RunObserver::SeedAnswered, seed, answer.WordCount());
     HandleWords(answer, UrlDecode(encoded, true));
+    Report(&RunObserver::PauseStarted, std::chrono::milliseconds(settings_.delayMs));
     // A stop or pause does not cut the wait short; the next checkpoint sees it.
     if (!ctx_.sleeper.SleepFor(std::chrono::milliseconds(settings_.delayMs))) break;
   }
 
   SetStatus(Texts().finished);
+  if (!endReported) {
+    Report(&RunObserver::RunEnded, Closing()   ? RunEnd::kClosing
+                                   : stopSeen_ ? RunEnd::kStopped
+                                               : RunEnd::kFinished);
+  }
 }
 
 void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
@@ -117,6 +141,7 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
       seed + Texts().progressHas + std::to_string(n) + Texts().progressHandling;
   for (int k = 1; k <= n; ++k) {
     if (StopSeen()) return;  // checkpoint B
+    Report(&RunObserver::WordStarted, k);
     SetStatus(progressHead + std::to_string(k) + Texts().progressWords);
     const bool goOn =
         settings_.seedOnly ? SeedOnlyStep(answer, seed, k) : RelatedWordStep(answer, k);
@@ -128,7 +153,10 @@ bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
   if (StopSeen()) return false;  // checkpoint C
   // The number is spent only when the row is really added.
   const KeywordRow row = RelatedWordRow(answer, k, std::to_string(rowNumber_ + 1));
-  if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) ++rowNumber_;
+  if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) {
+    ++rowNumber_;
+    Report(&RunObserver::RowAdded);
+  }
   return true;
 }
 
@@ -141,6 +169,7 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
     row[kColNumber] = NextRowNumber();
     row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
     ctx_.list.AppendFullRow(row);
+    Report(&RunObserver::RowAdded);
     return false;
   }
   if (k == answer.WordCount()) {
@@ -150,6 +179,29 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
     row[kColKeyword] = trimmedSeed;
     row[kColPopularity] = "0";
     ctx_.list.AppendFullRow(row);
+    Report(&RunObserver::RowAdded);
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// 搜索 and 继续未完成的种子 alike: refused before sign-in; otherwise clears the flags and
+// starts a run that returns at once.
+template <class Work>
+bool StartRun(AppContext& ctx, Work work) {
+  if (ctx.window.GetCaption(control::kSignIn) == Texts().notSignedIn) {
+    ctx.window.ShowMessage(Texts().signInFirst);
+    return false;
+  }
+  ctx.state.stopRequested = 0;
+  ctx.state.pauseRequested = 0;
+  ctx.state.wake.Notify();  // a paused run sees the cleared flag at once
+  if (!ctx.workers.Start(std::move(work))) {
+    ctx.window.ShowMessage(Gbk(kThreadStartFailedMessage));
+    return false;
   }
   return true;
 }
@@ -157,21 +209,17 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
 }  // namespace
 
 void StartSearch(AppContext& ctx) {
-  if (ctx.window.GetCaption(control::kSignIn) == Texts().notSignedIn) {
-    ctx.window.ShowMessage(Texts().signInFirst);
-    return;
-  }
-  ctx.state.stopRequested = 0;
-  ctx.state.pauseRequested = 0;
-  ctx.state.wake.Notify();  // a paused run sees the cleared flag at once
-  if (!ctx.workers.Start([ctx]() mutable { QueryWorker(ctx); })) {
-    ctx.window.ShowMessage(Gbk(kThreadStartFailedMessage));
-  }
+  StartRun(ctx, [ctx]() mutable { QueryWorker(ctx); });
 }
 
-void QueryWorker(AppContext& ctx) {
+bool StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run) {
+  if (run.Empty()) return false;
+  return StartRun(ctx, [ctx, run = std::move(run)]() mutable { QueryWorker(ctx, &run); });
+}
+
+void QueryWorker(AppContext& ctx, const UnfinishedRun* unfinished) {
   SearchRun run(ctx);
-  run.Execute();
+  run.Execute(unfinished);
 }
 
 void PauseQuery(AppState& state) {

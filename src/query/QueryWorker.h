@@ -10,9 +10,15 @@ namespace kwq {
 // starts a run on a worker thread. Returns at once.
 void StartSearch(AppContext& ctx);
 
+// 继续未完成的种子: starts a run over the seeds an earlier run left, with that run's choices,
+// under every rule of a search (sign-in, flags, numbering, duplicates, pauses, commands).
+// False when nothing was started (no seeds, or not signed in).
+bool StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run);
+
 // One search run, start to end, on the calling thread. Runs take ctx.state.queryLock in
-// turn: a run started while another works waits for it.
-void QueryWorker(AppContext& ctx);
+// turn: a run started while another works waits for it. With `unfinished`, its seeds and
+// choices take the place of the window's.
+void QueryWorker(AppContext& ctx, const UnfinishedRun* unfinished = nullptr);
 
 // Menu commands; each writes its flag and wakes a paused run.
 void PauseQuery(AppState& state);

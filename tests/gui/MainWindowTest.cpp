@@ -323,7 +323,8 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();
   EXPECT_EQ(menu->title(), U("列表操作"));
   QStringList texts;
-  for (QAction* action : menu->actions()) {
+  const QList<QAction*> actions = menu->actions();
+  for (QAction* action : actions.first(std::min<qsizetype>(actions.size(), 10))) {
     texts << action->text();
     EXPECT_TRUE(action->isEnabled());
     EXPECT_FALSE(action->isCheckable());
@@ -335,6 +336,13 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   for (int item = 0; item < MainWindow::kMenuItemCount; ++item) {
     EXPECT_EQ(window().MenuAction(MainWindow::MenuItem(item)), menu->actions().value(item));
   }
+  // Below them one separator, then the program's own items; nothing to resume at start.
+  ASSERT_EQ(actions.size(), 12);
+  EXPECT_TRUE(actions[10]->isSeparator());
+  EXPECT_EQ(actions[10], window().ExtraItemsSeparator());
+  EXPECT_EQ(actions[11]->text(), U("继续未完成的种子"));
+  EXPECT_EQ(actions[11], window().ResumeUnfinishedAction());
+  EXPECT_FALSE(actions[11]->isEnabled());
 }
 
 TEST_F(MainWindowTest, ListIsAReportWithElevenFixedColumns) {

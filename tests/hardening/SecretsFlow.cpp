@@ -1,7 +1,8 @@
 // A sign-in and a search from start to end, run by SecretsTest in a process of its own with
 // fresh home and temp folders: the portal and the related-word service on 127.0.0.1, a
 // cookie store holding the session, the window's texts written to stdout as a console
-// program would, and the table exported to the desktop folder.
+// program would, the list kept in the store in the data folder as the program keeps it, and
+// the table exported to the desktop folder.
 //
 // The session values are the ones SecretsTest looks for afterwards. The exit status says
 // whether they were really used: 0 only when the portal saw the session cookie, the
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -22,8 +24,11 @@
 #include "fileformats/Export.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
+#include "runs/RunTracker.h"
 #include "session/CookieJar.h"
 #include "signin/SignIn.h"
+#include "store/DataFolder.h"
+#include "store/ListKeeper.h"
 #include "text/Codepage.h"
 
 namespace kwq {
@@ -165,8 +170,15 @@ int Run() {
   HomeDesktop desktop(std::filesystem::path(home) / "Desktop");
   WorkerThreads workers;
   NoPause sleeper;
-  AppContext ctx{state,   list,    window, jar, desktop, SystemClock::Instance(),
-                 sleeper, workers, hosts};
+  RunTracker tracker(SystemClock::Instance());
+  AppContext ctx{state,   list,    window, jar,     desktop, SystemClock::Instance(),
+                 sleeper, workers, hosts,  &tracker};
+  auto opening = ListStore::Open(ProgramDataFolder());
+  if (!opening.store) return 4;
+  auto keeper =
+      std::make_unique<ListKeeper>(*opening.store, list, [&] { return tracker.Unfinished(); });
+  tracker.onSeedDone = [&] { keeper->WriteNow(); };
+  keeper->Start();
   window.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号"));
 
   const SignInResult signIn = FetchSignIn(jar, hosts);
@@ -180,6 +192,8 @@ int Run() {
   CheckAllRows(list);
   CopyCheckedKeywords(list, desktop, window);
   ExportList(list, desktop, window);
+  keeper.reset();
+  opening.store.reset();
   ProgramExit(state);
 
   const int rows = list.RowCount();

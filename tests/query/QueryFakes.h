@@ -93,15 +93,23 @@ class FakeWindow : public WindowControls {
   std::vector<Text> messages_;
 };
 
-// A fixed moment; local dates are taken in UTC.
+// A fixed moment that moves only when told; local dates are taken in UTC.
 class FakeClock : public Clock {
  public:
   explicit FakeClock(std::chrono::system_clock::time_point now) : now_(now) {}
+  FakeClock(const FakeClock& other) : now_(other.Now()) {}
   static FakeClock At(int year, unsigned month, unsigned day) {
     using namespace std::chrono;
     return FakeClock(sys_days{std::chrono::year{year} / month / day} + 10h + 123ms);
   }
-  std::chrono::system_clock::time_point Now() const override { return now_; }
+  std::chrono::system_clock::time_point Now() const override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  void Advance(std::chrono::milliseconds by) {
+    std::lock_guard lock(mutex_);
+    now_ += by;
+  }
   CalendarDate LocalDate(std::chrono::system_clock::time_point moment) const override {
     const std::chrono::year_month_day date{std::chrono::floor<std::chrono::days>(moment)};
     return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
@@ -109,19 +117,22 @@ class FakeClock : public Clock {
   }
 
  private:
+  mutable std::mutex mutex_;
   std::chrono::system_clock::time_point now_;
 };
 
 // Records the pauses asked for and sleeps a millisecond instead.
 class FakeSleeper : public Sleeper {
  public:
-  std::function<void()> onSleep;  // runs after the pause is recorded
+  std::function<void()> onSleep;                              // runs after the pause is recorded
+  std::function<void(std::chrono::milliseconds)> onSleepFor;  // the same, told the pause
   bool SleepFor(std::chrono::milliseconds duration) override {
     {
       std::lock_guard lock(mutex_);
       requested_.push_back(duration);
     }
     if (onSleep) onSleep();
+    if (onSleepFor) onSleepFor(duration);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
   }

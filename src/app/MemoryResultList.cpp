@@ -159,25 +159,54 @@ std::vector<Text> MemoryResultList::ReadColumn(int column) {
   return texts;
 }
 
+void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= kColumnCount) return;
+  const std::size_t n = std::min(texts.size(), rows_.size());
+  for (std::size_t row = 0; row < n; ++row) {
+    Text& cell = rows_[row].cells[column];
+    if (column == kColKeyword) {
+      IndexRemove(cell);
+      IndexAdd(texts[row]);
+    }
+    cell = texts[row];
+  }
+}
+
 std::vector<ListRow> MemoryResultList::ReadRows() {
   std::lock_guard lock(mutex_);
   std::vector<ListRow> out;
   out.reserve(rows_.size());
-  for (const Row& row : rows_) out.push_back({row.cells, row.checkState, row.itemValue});
+  for (const Row& row : rows_) {
+    out.push_back({row.cells, row.checkState, row.itemValue, row.pictures});
+  }
   return out;
 }
 
 void MemoryResultList::DeleteRows(std::vector<int> rows) {
   std::lock_guard lock(mutex_);
+  TakeLocked(rows);
+}
+
+std::vector<PlacedRow> MemoryResultList::TakeRows(std::vector<int> rows) {
+  std::lock_guard lock(mutex_);
+  return TakeLocked(rows);
+}
+
+std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<int>& rows) {
   std::vector<char> doomed(rows_.size(), 0);
   for (int row : rows) {
     if (Exists(row)) doomed[row] = 1;
   }
+  std::vector<PlacedRow> taken;
   std::size_t kept = 0;
   int newSelection = -1;
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     if (doomed[row]) {
-      IndexRemove(rows_[row].cells[kColKeyword]);
+      Row& gone = rows_[row];
+      IndexRemove(gone.cells[kColKeyword]);
+      taken.push_back({static_cast<int>(row),
+                       {std::move(gone.cells), gone.checkState, gone.itemValue, gone.pictures}});
       continue;
     }
     if (static_cast<int>(row) == selection_) newSelection = static_cast<int>(kept);
@@ -185,6 +214,33 @@ void MemoryResultList::DeleteRows(std::vector<int> rows) {
     ++kept;
   }
   rows_.resize(kept);
+  selection_ = newSelection;
+  return taken;
+}
+
+void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {
+  std::lock_guard lock(mutex_);
+  if (rows.empty()) return;
+  // One merge of the old rows and the returning ones: inserting one by one into the
+  // middle would move the rows below once per returning row.
+  std::deque<Row> merged;
+  std::size_t old = 0;
+  int lastIndex = -1;
+  int newSelection = selection_;
+  for (PlacedRow& placed : rows) {
+    if (placed.index <= lastIndex) continue;
+    lastIndex = placed.index;
+    while (static_cast<int>(merged.size()) < placed.index && old < rows_.size()) {
+      merged.push_back(std::move(rows_[old++]));
+    }
+    // The selection follows its row down as rows go back above it.
+    if (selection_ >= 0 && static_cast<std::size_t>(selection_) >= old) ++newSelection;
+    IndexAdd(placed.row.cells[kColKeyword]);
+    merged.push_back({std::move(placed.row.cells), placed.row.pictures, placed.row.checkState,
+                      placed.row.itemValue});
+  }
+  while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
+  rows_.swap(merged);
   selection_ = newSelection;
 }
 

@@ -37,8 +37,11 @@ class MemoryResultList : public ResultList {
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
+  void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
+  std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
+  void InsertRows(std::vector<PlacedRow> rows) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
@@ -54,6 +57,7 @@ class MemoryResultList : public ResultList {
   };
   bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int AppendLocked(const KeywordRow& cells);
+  std::vector<PlacedRow> TakeLocked(const std::vector<int>& rows);
   void IndexAdd(const Text& keyword);
   void IndexRemove(const Text& keyword);
 

@@ -57,16 +57,19 @@ bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_v
   return true;
 }
 
-void StartFilter(AppState& state, ResultList& list, WindowControls& window,
-                 WorkerThreads& workers) {
+void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers,
+                 FilterRemovalListener onRemoved) {
   if (list.RowCount() == 0) {
     window.ShowMessage(Gbk("没有数据 请先搜索数据"));
     return;
   }
-  workers.Start([&state, &list, &window] { FilterWorker(state, list, window); });
+  workers.Start([&state, &list, &window, onRemoved = std::move(onRemoved)] {
+    FilterWorker(state, list, window, onRemoved);
+  });
 }
 
-void FilterWorker(AppState& state, ResultList& list, WindowControls& window) {
+void FilterWorker(AppState& state, ResultList& list, WindowControls& window,
+                  const FilterRemovalListener& onRemoved) {
   {
     std::lock_guard lock(state.filterLock);
     const FilterThresholds thresholds = ReadFilterThresholds(window);
@@ -87,8 +90,20 @@ void FilterWorker(AppState& state, ResultList& list, WindowControls& window) {
         doomed.push_back(static_cast<int>(row));
       }
     }
-    if (!doomed.empty()) list.DeleteRows(std::move(doomed));
+    FilterRemoval removal;
+    if (onRemoved && !doomed.empty()) {
+      const std::vector<Text> numbers = list.ReadColumn(kColNumber);
+      for (std::size_t row = 0, next = 0; row < rowCount && row < numbers.size(); ++row) {
+        if (next < doomed.size() && doomed[next] == static_cast<int>(row)) {
+          ++next;
+        } else {
+          removal.keptNumbers.push_back(numbers[row]);
+        }
+      }
+    }
+    if (!doomed.empty()) removal.rows = list.TakeRows(std::move(doomed));
     list.RenumberRows();
+    if (onRemoved && !removal.rows.empty()) onRemoved(std::move(removal));
   }
   window.ShowMessage(Gbk("筛选完成"));
 }

@@ -12,10 +12,12 @@
 
 class QAction;
 class QGroupBox;
+class QLabel;
 class QMenu;
 
 namespace kwq::gui {
 
+class FindBar;
 class ResultListModel;
 class ResultView;
 
@@ -51,6 +53,9 @@ class MainWindow : public QWidget {
   ResultView* List() const { return list_; }
   QMenu* ListMenu() const { return menu_; }
   QAction* MenuAction(MenuItem item) const { return actions_[item]; }
+  // 撤销, below the ten items.
+  QAction* UndoAction() const { return undoAction_; }
+  FindBar* Finder() const { return findBar_; }
   bool FilterPanelShown() const;
 
  public slots:
@@ -58,6 +63,10 @@ class MainWindow : public QWidget {
   void HideFilterPanel();
   // Pops the menu "列表操作" up at a screen position and returns at once.
   void ShowListMenu(const QPoint& globalPos);
+  // The note beside the status line after a removal the seller may not have meant;
+  // the empty text hides it.
+  void ShowUndoNote(const QString& note);
+  void OpenFindBar();
 
  signals:
   void searchClicked();    // 按钮1
@@ -76,12 +85,16 @@ class MainWindow : public QWidget {
   void BuildTopRow();
   void BuildFilterPanel();
   void BuildMenu();
+  void BuildShortcuts();
   void SetClientWidth(int width);
 
   ResultView* list_ = nullptr;
   QGroupBox* filterPanel_ = nullptr;
   QMenu* menu_ = nullptr;
   std::array<QAction*, kMenuItemCount> actions_{};
+  QAction* undoAction_ = nullptr;
+  QLabel* undoNote_ = nullptr;
+  FindBar* findBar_ = nullptr;
   ResultListModel& model_;
   bool centred_ = false;
 };

@@ -2,11 +2,13 @@
 
 #include <QAction>
 
+#include "gui/GuiText.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/Export.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
+#include "undo/UndoableCommands.h"
 
 namespace kwq::gui {
 
@@ -48,30 +50,49 @@ void Program::BindEvents() {
   // Closing the window ends runs at once; main() then joins them.
   QObject::connect(&window_, &MainWindow::closing, context, [this] { state_.wake.Close(); });
 
+  // The note after a removal lasts until the next command.
+  const auto command = [this](auto routine) {
+    return [this, routine](auto... args) {
+      window_.ShowUndoNote({});
+      if constexpr (std::is_invocable_v<decltype(routine), decltype(args)...>) {
+        routine(args...);
+      } else {
+        routine();  // QAction::triggered's "checked" is of no use here
+      }
+    };
+  };
+  undo_.SetOnRecorded([this](RemovalKind kind, std::size_t rowCount) {
+    const QString note = ToQString(UndoNote(kind, rowCount));
+    if (!note.isEmpty()) ui_.Call([&] { window_.ShowUndoNote(note); });
+  });
+
   QObject::connect(&window_, &MainWindow::searchClicked, context,
-                   [this] { StartSearch(context_); });
-  QObject::connect(&window_, &MainWindow::filterClicked, context,
-                   [this] { StartFilter(state_, model_, controls_, workers_); });
+                   command([this] { StartSearch(context_); }));
+  QObject::connect(&window_, &MainWindow::filterClicked, context, command([this] {
+    StartFilter(state_, model_, controls_, workers_, KeepFilterRemovals(undo_));
+  }));
   QObject::connect(&window_, &MainWindow::exportClicked, context,
-                   [this] { ExportList(model_, desktop_, controls_); });
+                   command([this] { ExportList(model_, desktop_, controls_); }));
   QObject::connect(&window_, &MainWindow::columnClicked, context,
-                   [this](int column) { SortByColumn(model_, column); });
+                   command([this](int column) { SortByColumn(model_, column); }));
   QObject::connect(&model_, &ResultListModel::checkToggled, context,
                    [this](int row, int state) { OnRowCheckToggled(state_, model_, row, state); });
 
   const auto bind = [&](MainWindow::MenuItem item, auto routine) {
-    QObject::connect(window_.MenuAction(item), &QAction::triggered, context, routine);
+    QObject::connect(window_.MenuAction(item), &QAction::triggered, context, command(routine));
   };
   bind(MainWindow::kCopyChecked, [this] { CopyCheckedKeywords(model_, desktop_, controls_); });
   bind(MainWindow::kCheckAll, [this] { CheckAllRows(model_); });
   bind(MainWindow::kInvertChecks, [this] { InvertChecks(model_); });
   bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(model_); });
   bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(state_, controls_); });
-  bind(MainWindow::kClearList, [this] { ClearList(model_); });
-  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRows(model_); });
+  bind(MainWindow::kClearList, [this] { ClearListUndoable(model_, undo_); });
+  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRowsUndoable(model_, undo_); });
   bind(MainWindow::kPause, [this] { PauseQuery(state_); });
   bind(MainWindow::kStop, [this] { StopQuery(state_); });
   bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
+  QObject::connect(window_.UndoAction(), &QAction::triggered, context,
+                   command([this] { undo_.UndoLast(model_); }));
 }
 
 }  // namespace kwq::gui

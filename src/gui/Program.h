@@ -12,6 +12,7 @@
 #include "gui/UiThread.h"
 #include "gui/WindowControls.h"
 #include "session/CookieJar.h"
+#include "undo/UndoHistory.h"
 
 namespace kwq::gui {
 
@@ -45,6 +46,7 @@ class Program {
   CookieJar& Cookies() { return cookies_; }
   AppContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
+  UndoHistory& Undo() { return undo_; }
 
   // Ends the program's work: wakes every wait, cancels transfers, waits for the workers
   // to finish, then releases the state's texts. Safe to call more than once.
@@ -66,6 +68,7 @@ class Program {
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
   AppContext context_;
+  UndoHistory undo_;
   bool shutDown_ = false;
 };
 

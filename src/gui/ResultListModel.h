@@ -59,8 +59,11 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
+  void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
+  std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
+  void InsertRows(std::vector<PlacedRow> rows) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
@@ -77,6 +80,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   void NotifyRowsChanged(int first, int last, int firstColumn, int lastColumn,
                          const QList<int>& roles = {});
   void SetCheckStateByUser(int row, int state);
+  std::vector<PlacedRow> TakeHere(std::vector<int> rows);  // on the UI thread
 
   UiThread& ui_;
   mutable MemoryResultList rows_;  // touched on the UI thread only

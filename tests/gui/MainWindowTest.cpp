@@ -245,7 +245,13 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();
   EXPECT_EQ(menu->title(), U("列表操作"));
   QStringList texts;
-  for (QAction* action : menu->actions()) {
+  // The ten, then after one separator the items added since.
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_GE(actions.size(), 12);
+  EXPECT_TRUE(actions[10]->isSeparator());
+  EXPECT_EQ(actions.last(), window().UndoAction());
+  EXPECT_EQ(actions.last()->text(), U("撤销"));
+  for (QAction* action : actions.first(10)) {
     texts << action->text();
     EXPECT_TRUE(action->isEnabled());
     EXPECT_FALSE(action->isCheckable());

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "query/Codecs.h"
 #include "query/ResponseParser.h"
 #include "text/Codepage.h"
+#include "text/TextFinder.h"
 
 using namespace kwq;
 

@@ -7,6 +7,7 @@
 
 #include "http/ResponseDecoding.h"
 #include "text/Codepage.h"
+#include "text/Utf16Bytes.h"
 
 using namespace kwq;
 

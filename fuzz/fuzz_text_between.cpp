@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "session/CookieText.h"
+#include "text/TextBetween.h"
 
 using namespace kwq;
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config ca-certificates
+  build-essential cmake ninja-build pkg-config ca-certificates python3
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libssl-dev libicu-dev libpcre2-dev
   libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev libsimdjson-dev

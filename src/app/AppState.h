@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "app/Clock.h"
-#include "app/Signal.h"
+#include "app/WakeSignal.h"
 #include "text/Text.h"
 
 namespace kwq {

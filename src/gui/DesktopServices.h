@@ -1,7 +1,7 @@
 #pragma once
 // The clipboard, the desktop folder and the save dialog for the list tools.
 
-#include "app/Desktop.h"
+#include "app/DesktopServices.h"
 
 class QWidget;
 

@@ -10,7 +10,7 @@
 #include "gui/MainWindow.h"
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
-#include "gui/WindowControls.h"
+#include "gui/MainWindowControls.h"
 #include "session/CookieJar.h"
 #include "undo/UndoHistory.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <type_traits>
 
-#include "app/Signal.h"
+#include "app/WakeSignal.h"
 
 namespace kwq::gui {
 

@@ -11,6 +11,7 @@
 #include "regex/RegexObject.h"
 #include "session/CookieText.h"
 #include "text/Codepage.h"
+#include "text/TextBetween.h"
 
 namespace kwq {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Export of the result table to a tab-separated GBK file that spreadsheet programs open.
 
-#include "app/Desktop.h"
+#include "app/DesktopServices.h"
 #include "app/ResultList.h"
 #include "app/WindowControls.h"
 

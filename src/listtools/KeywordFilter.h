@@ -10,7 +10,7 @@
 #include "app/AppState.h"
 #include "app/ResultList.h"
 #include "app/WindowControls.h"
-#include "app/Workers.h"
+#include "app/WorkerThreads.h"
 
 namespace kwq {
 

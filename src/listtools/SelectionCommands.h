@@ -3,7 +3,7 @@
 // They run on the UI thread.
 
 #include "app/AppState.h"
-#include "app/Desktop.h"
+#include "app/DesktopServices.h"
 #include "app/ResultList.h"
 #include "app/WindowControls.h"
 

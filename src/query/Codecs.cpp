@@ -1,10 +1,7 @@
 #include "query/Codecs.h"
 
-#include <limits>
-
 #include "text/Codepage.h"
 #include "text/Numbers.h"
-#include "text/TextFinder.h"
 
 namespace kwq {
 namespace {
@@ -58,19 +55,6 @@ Text UrlDecode(std::string_view text, bool convertToGbk) {
     }
   }
   return convertToGbk ? Utf8ToGbk(decoded) : decoded;
-}
-
-std::int32_t CountOccurrences(std::string_view text, std::string_view substring,
-                              bool caseSensitive) {
-  if (substring.empty()) return 0;
-  const TextFinder finder(substring, !caseSensitive);
-  std::int32_t count = 0;
-  for (std::size_t pos = finder.Find(text, 0); pos != kNotFound;
-       pos = finder.Find(text, pos + substring.size())) {
-    if (count == std::numeric_limits<std::int32_t>::max()) break;
-    ++count;
-  }
-  return count;
 }
 
 Text TimestampMs(std::chrono::system_clock::time_point now, bool secondsOnly) {

@@ -2,7 +2,6 @@
 // Keyword text codecs and the request timestamp.
 
 #include <chrono>
-#include <cstdint>
 
 #include "text/Text.h"
 
@@ -15,11 +14,6 @@ Text UrlEncode(std::string_view text, bool keepUnreserved = false, bool convertT
 // "%hh" (either case) becomes its byte; a decoded zero byte is dropped; "+" stays "+".
 // A "%" not followed by two hex digits is kept as it stands.
 Text UrlDecode(std::string_view text, bool convertToGbk = false);
-
-// Non-overlapping occurrences, starting only on character boundaries; without
-// caseSensitive ASCII letters fold. An empty substring counts 0.
-std::int32_t CountOccurrences(std::string_view text, std::string_view substring,
-                              bool caseSensitive = false);
 
 // Unix time in milliseconds ("1709604000123"), from one reading of the clock; secondsOnly
 // gives the first 10 digits of the seconds without the milliseconds' three.

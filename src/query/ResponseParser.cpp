@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "query/Codecs.h"
 #include "text/Codepage.h"
 #include "text/Numbers.h"
 #include "text/TextFinder.h"

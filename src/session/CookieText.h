@@ -1,5 +1,5 @@
 #pragma once
-// Cookie texts ("a=1; b=2") and the marker cut used across the program.
+// Cookie texts: "a=1; b=2".
 
 #include <vector>
 
@@ -16,10 +16,5 @@ Text JoinDistinct(std::string_view text, std::string_view separator);
 // items ending in "=deleted" go, exact duplicates go. The result is also written into
 // oldCookies. "a=1; b=2" + "b=3" -> "b=3; a=1".
 Text MergeCookies(Text& oldCookies, Text& newCookies);
-
-// The text between the first `left` (searched from the 1-based `start`) and the next
-// `right`; empty when either is missing. "#引号" in a marker stands for a double quote.
-Text TextBetween(std::string_view text, std::string_view left, std::string_view right, int start = 1,
-                 bool ignoreCase = false);
 
 }  // namespace kwq

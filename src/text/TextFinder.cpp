@@ -1,5 +1,7 @@
 #include "text/TextFinder.h"
 
+#include <limits>
+
 namespace kwq {
 namespace {
 
@@ -55,6 +57,19 @@ std::size_t TextFinder::Find(std::string_view text, std::size_t from) const {
     if (boundary == candidate) return candidate;
     pos = boundary;  // the candidate was the second byte of a character
   }
+}
+
+std::int32_t CountOccurrences(std::string_view text, std::string_view substring,
+                              bool caseSensitive) {
+  if (substring.empty()) return 0;
+  const TextFinder finder(substring, !caseSensitive);
+  std::int32_t count = 0;
+  for (std::size_t pos = finder.Find(text, 0); pos != kNotFound;
+       pos = finder.Find(text, pos + substring.size())) {
+    if (count == std::numeric_limits<std::int32_t>::max()) break;
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace kwq

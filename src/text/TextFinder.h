@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ class TextFinder {
   bool ignoreCase_;
   std::array<std::size_t, 256> shift_{};
 };
+
+// Non-overlapping occurrences, starting only on character boundaries; without
+// caseSensitive ASCII letters fold. An empty substring counts 0.
+std::int32_t CountOccurrences(std::string_view text, std::string_view substring,
+                              bool caseSensitive = false);
 
 }  // namespace kwq

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <chrono>
 
-#include "app/Signal.h"
-#include "app/Workers.h"
+#include "app/WakeSignal.h"
+#include "app/WorkerThreads.h"
 
 namespace kwq {
 namespace {

@@ -23,7 +23,7 @@
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
 #include "session/CookieJar.h"
-#include "session/SignIn.h"
+#include "signin/SignIn.h"
 #include "text/Codepage.h"
 
 namespace kwq {

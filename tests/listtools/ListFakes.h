@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Desktop.h"
+#include "app/DesktopServices.h"
 #include "app/MemoryResultList.h"
 #include "app/WindowControls.h"
 #include "text/Codepage.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/Clock.h"
-#include "app/Desktop.h"
+#include "app/DesktopServices.h"
 #include "app/WindowControls.h"
 #include "session/CookieStore.h"
 

@@ -2,9 +2,9 @@
 // rescans) and give the right count. Timing is left to the benchmarks.
 #include <gtest/gtest.h>
 
-#include "query/Codecs.h"
 #include "regex/RegexObject.h"
 #include "text/Codepage.h"
+#include "text/TextFinder.h"
 
 namespace kwq {
 namespace {

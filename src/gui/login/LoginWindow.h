@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/AppContext.h"
-#include "session/SignIn.h"
+#include "signin/SignIn.h"
 
 class QPushButton;
 class QWebEngineProfile;

@@ -1,7 +1,7 @@
-#include "session/SignIn.h"
+#include "signin/SignIn.h"
 
 #include "http/HttpFetch.h"
-#include "session/CookieText.h"
+#include "text/TextBetween.h"
 
 namespace kwq {
 

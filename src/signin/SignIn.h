@@ -6,8 +6,8 @@
 #include <atomic>
 #include <string_view>
 
-#include "app/AppContext.h"
 #include "app/AppState.h"
+#include "app/Hosts.h"
 #include "app/WindowControls.h"
 #include "session/CookieStore.h"
 #include "text/Text.h"

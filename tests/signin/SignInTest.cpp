@@ -1,4 +1,4 @@
-#include "session/SignIn.h"
+#include "signin/SignIn.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "http/ResponseDecoding.h"
+#include "text/Utf16Bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Workers.h"
+#include "app/WorkerThreads.h"
 
 namespace kwq {
 

@@ -1,4 +1,4 @@
-#include "app/Signal.h"
+#include "app/WakeSignal.h"
 
 namespace kwq {
 

@@ -1,4 +1,4 @@
-#include "gui/WindowControls.h"
+#include "gui/MainWindowControls.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "AnalysisFixtures.h"
+#include "analysis/ListAnalysis.h"
+
+namespace kwq {
+namespace {
+
+using testing_support::JoinUtf8;
+using testing_support::MakeRows;
+using testing_support::SystemDictionary;
+
+struct Expected {
+  const char* root;
+  int keywordCount;
+  double popularity;
+  double share;
+  std::optional<double> conversion;
+  std::optional<double> medianClickPrice;
+};
+
+TEST(RootTableTest, CountsSumsWeightedConversionAndMedianPrice) {
+  // keyword, 搜索人气, 直通车参考价, 支付转化率
+  const auto rows = MakeRows({
+      {"连衣裙女夏季", "100", "1.0", "2%"},
+      {"连衣裙女", "300", "3.0", "4%"},
+      {"T恤女", "", "", "10%"},  // no popularity, no price
+      {"拖鞋男", "100", "2.0", ""},
+  });
+  const auto analysed = AnalyseRows(rows, SystemDictionary());
+  ASSERT_EQ(analysed.size(), 4u);
+  EXPECT_EQ(JoinUtf8(analysed[0].roots), "连衣裙 女 夏季");
+
+  // Total popularity 500. 女: (100*2 + 300*4 + 0*10) / 400 = 3.5, prices {1, 3}.
+  // T恤 has only a row without popularity: its plain mean.
+  const Expected expected[] = {
+      {"女", 3, 400, 0.8, 3.5, 2.0},          {"连衣裙", 2, 400, 0.8, 3.5, 2.0},
+      {"夏季", 1, 100, 0.2, 2.0, 1.0},        {"拖鞋", 1, 100, 0.2, std::nullopt, 2.0},
+      {"男", 1, 100, 0.2, std::nullopt, 2.0}, {"T恤", 1, 0, 0.0, 10.0, std::nullopt},
+  };
+  const auto table = BuildRootTable(analysed);
+  ASSERT_EQ(table.size(), std::size(expected));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(expected[i].root);
+    EXPECT_EQ(GbkToUtf8(table[i].root), expected[i].root);
+    EXPECT_EQ(table[i].keywordCount, expected[i].keywordCount);
+    EXPECT_DOUBLE_EQ(table[i].popularity, expected[i].popularity);
+    EXPECT_DOUBLE_EQ(table[i].share, expected[i].share);
+    EXPECT_EQ(table[i].conversion.has_value(), expected[i].conversion.has_value());
+    if (expected[i].conversion) {
+      EXPECT_DOUBLE_EQ(*table[i].conversion, *expected[i].conversion);
+    }
+    EXPECT_EQ(table[i].medianClickPrice, expected[i].medianClickPrice);
+  }
+}
+
+TEST(RootTableTest, MedianOfAnOddCountAndARootTwiceInOneKeyword) {
+  const auto rows = MakeRows({
+      {"女女", "10", "5", "1"},
+      {"女", "10", "1", "1"},
+      {"女", "10", "3", "1"},
+  });
+  const auto table = BuildRootTable(AnalyseRows(rows, SystemDictionary()));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].keywordCount, 3);
+  EXPECT_EQ(table[0].medianClickPrice, 3.0);
+}
+
+TEST(RootTableTest, EmptyListAndListWithoutPopularity) {
+  EXPECT_TRUE(BuildRootTable(AnalyseRows({}, SystemDictionary())).empty());
+  const auto table =
+      BuildRootTable(AnalyseRows(MakeRows({{"女", "", "", ""}, {"", "", "", ""}}), nullptr));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].share, 0);
+  EXPECT_FALSE(table[0].conversion.has_value());
+}
+
+}  // namespace
+}  // namespace kwq

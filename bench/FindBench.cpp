@@ -1,0 +1,111 @@
+// Times find-as-you-type on a long list: from a keystroke in the find bar to the list view
+// showing the matching rows (filtered and painted), and undo of a large removal.
+// Run by hand in a Release build, offscreen or on a display:
+//   QT_QPA_PLATFORM=offscreen build/bench/find_bench [rows]
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "gui/Program.h"
+#include "gui/ResultView.h"
+#include "gui/find/FindBar.h"
+#include "text/Text.h"
+#include "undo/UndoableCommands.h"
+
+namespace {
+
+using kwq::gui::Program;
+
+// Keywords as a long run brings them: a few thousand words in varying combinations.
+void Fill(kwq::ResultList& list, int rows) {
+  const char* chinese[] = {"连衣裙", "女装", "夏季", "新款", "韩版", "宽松", "显瘦", "长裙",
+                           "短袖", "雪纺", "碎花", "学生", "大码", "气质", "中长款", "裙子"};
+  const char* latin[] = {"dress", "Summer", "ins", "T恤", "polo", "MINI", "v领", "2024"};
+  std::mt19937 random(7);
+  for (int row = 0; row < rows; ++row) {
+    std::string keyword;
+    const int words = 2 + static_cast<int>(random() % 3);
+    for (int w = 0; w < words; ++w) {
+      keyword += random() % 4 == 0 ? latin[random() % std::size(latin)]
+                                   : chinese[random() % std::size(chinese)];
+    }
+    keyword += std::to_string(random() % 1000);
+    kwq::KeywordRow cells;
+    cells[kwq::kColNumber] = std::to_string(row + 1);
+    cells[kwq::kColKeyword] = kwq::Gbk(keyword);
+    cells[kwq::kColPopularity] = std::to_string(random() % 5000);
+    list.AppendFullRow(cells);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const int rows = argc > 1 ? std::stoi(argv[1]) : 100000;
+  Program program;
+  program.Window().show();
+  if (!QTest::qWaitForWindowExposed(&program.Window())) return 1;
+  Fill(program.List(), rows);
+  program.List().FlushAppends();
+  kwq::gui::ResultView* view = program.Window().List();
+  kwq::gui::FindBar* bar = program.Window().Finder();
+  bar->Open();
+  QApplication::processEvents();
+
+  // Typing a word letter by letter, taking it back, then one in Chinese.
+  const QString typed[] = {QStringLiteral("d"),     QStringLiteral("dr"),  QStringLiteral("dre"),
+                           QStringLiteral("dres"),  QStringLiteral("dress"), QStringLiteral("dres"),
+                           QStringLiteral("dre"),   QStringLiteral("dr"),  QStringLiteral("d"),
+                           QString(),               QStringLiteral("连"),  QStringLiteral("连衣"),
+                           QStringLiteral("连衣裙"), QStringLiteral("连衣裙s"), QString()};
+  std::printf("find as you type, %d rows: keystroke -> view updated and painted\n", rows);
+  double longest = 0;
+  double total = 0;
+  for (const QString& text : typed) {
+    QElapsedTimer timer;
+    timer.start();
+    bar->Box()->setText(text);
+    QApplication::processEvents();
+    view->viewport()->repaint();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    longest = std::max(longest, ms);
+    total += ms;
+    std::printf("  %-10s %7d rows shown  %7.1f ms\n", qPrintable(text.isEmpty() ? "(empty)" : text),
+                view->model()->rowCount(), ms);
+  }
+  std::printf("mean %.1f ms, longest %.1f ms per keystroke\n", total / std::size(typed), longest);
+
+  // A clear of the whole list, then undo: both with the list in view.
+  QElapsedTimer timer;
+  timer.start();
+  kwq::ClearListUndoable(program.List(), program.Undo());
+  QApplication::processEvents();
+  const double clearMs = timer.nsecsElapsed() / 1e6;
+  timer.restart();
+  program.Undo().UndoLast(program.List());
+  QApplication::processEvents();
+  view->viewport()->repaint();
+  std::printf("clear %d rows %.1f ms, undo %.1f ms\n", rows, clearMs, timer.nsecsElapsed() / 1e6);
+  // Every second row checked and deleted, then undone: the scattered case.
+  std::vector<int> states(rows);
+  for (int row = 0; row < rows; ++row) states[row] = row % 2;
+  program.List().SetCheckStates(states);
+  timer.restart();
+  kwq::DeleteCheckedRowsUndoable(program.List(), program.Undo());
+  QApplication::processEvents();
+  const double deleteMs = timer.nsecsElapsed() / 1e6;
+  timer.restart();
+  program.Undo().UndoLast(program.List());
+  QApplication::processEvents();
+  view->viewport()->repaint();
+  std::printf("delete %d scattered rows %.1f ms, undo %.1f ms\n", rows / 2, deleteMs,
+              timer.nsecsElapsed() / 1e6);
+  program.Shutdown();
+  return 0;
+}

@@ -69,10 +69,11 @@ class MainWindow : public QWidget {
   void OpenFindBar();
 
  signals:
-  void searchClicked();    // 按钮1
-  void signInRequested();  // 按钮2
-  void filterClicked();    // 按钮3
-  void exportClicked();    // 图形按钮6
+  void searchClicked();       // 按钮1
+  void signInRequested();     // 按钮2
+  void filterClicked();       // 按钮3
+  void exportClicked();       // 图形按钮6
+  void opportunityClicked();  // 机会图
   void columnClicked(int column);
   // The seller closed the window: runs must end now.
   void closing();

@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "gui/GuiText.h"
+#include "gui/opportunity/OpportunityWindow.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/Export.h"
 #include "listtools/KeywordFilter.h"
@@ -73,6 +74,8 @@ void Program::BindEvents() {
   }));
   QObject::connect(&window_, &MainWindow::exportClicked, context,
                    command([this] { ExportList(model_, desktop_, controls_); }));
+  QObject::connect(&window_, &MainWindow::opportunityClicked, context,
+                   [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context,
                    command([this](int column) { SortByColumn(model_, column); }));
   QObject::connect(&model_, &ResultListModel::checkToggled, context,
@@ -93,6 +96,14 @@ void Program::BindEvents() {
   bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
   QObject::connect(window_.UndoAction(), &QAction::triggered, context,
                    command([this] { undo_.UndoLast(model_); }));
+}
+
+void Program::ShowOpportunityMap() {
+  // One window for the program's life, so the typed price and margin stay while it runs.
+  if (!opportunity_) opportunity_ = new OpportunityWindow(model_, dialogs_, &window_);
+  opportunity_->show();
+  opportunity_->raise();
+  opportunity_->activateWindow();
 }
 
 }  // namespace kwq::gui

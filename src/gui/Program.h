@@ -16,6 +16,8 @@
 
 namespace kwq::gui {
 
+class OpportunityWindow;
+
 // Pauses of a run that end early when the program closes.
 class WakeSleeper : public Sleeper {
  public:
@@ -54,6 +56,7 @@ class Program {
 
  private:
   void BindEvents();
+  void ShowOpportunityMap();
 
   AppState state_;
   CookieJar cookies_;
@@ -69,6 +72,7 @@ class Program {
   WorkerThreads workers_;
   AppContext context_;
   UndoHistory undo_;
+  OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   bool shutDown_ = false;
 };
 

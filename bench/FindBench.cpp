@@ -3,6 +3,8 @@
 // Run by hand in a Release build, offscreen or on a display:
 //   QT_QPA_PLATFORM=offscreen build/bench/find_bench [rows]
 
+#include <time.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -21,10 +23,17 @@ namespace {
 
 using kwq::gui::Program;
 
+// CPU time of the calling thread: on a loaded machine, what the UI thread itself spent.
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // Keywords as a long run brings them: a few thousand words in varying combinations.
 void Fill(kwq::ResultList& list, int rows) {
-  const char* chinese[] = {"连衣裙", "女装", "夏季", "新款", "韩版", "宽松", "显瘦", "长裙",
-                           "短袖", "雪纺", "碎花", "学生", "大码", "气质", "中长款", "裙子"};
+  const char* chinese[] = {"连衣裙", "女装", "夏季", "新款", "韩版", "宽松", "显瘦",   "长裙",
+                           "短袖",   "雪纺", "碎花", "学生", "大码", "气质", "中长款", "裙子"};
   const char* latin[] = {"dress", "Summer", "ins", "T恤", "polo", "MINI", "v领", "2024"};
   std::mt19937 random(7);
   for (int row = 0; row < rows; ++row) {
@@ -59,27 +68,43 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   // Typing a word letter by letter, taking it back, then one in Chinese.
-  const QString typed[] = {QStringLiteral("d"),     QStringLiteral("dr"),  QStringLiteral("dre"),
-                           QStringLiteral("dres"),  QStringLiteral("dress"), QStringLiteral("dres"),
-                           QStringLiteral("dre"),   QStringLiteral("dr"),  QStringLiteral("d"),
-                           QString(),               QStringLiteral("连"),  QStringLiteral("连衣"),
-                           QStringLiteral("连衣裙"), QStringLiteral("连衣裙s"), QString()};
+  const QString typed[] = {QStringLiteral("d"),
+                           QStringLiteral("dr"),
+                           QStringLiteral("dre"),
+                           QStringLiteral("dres"),
+                           QStringLiteral("dress"),
+                           QStringLiteral("dres"),
+                           QStringLiteral("dre"),
+                           QStringLiteral("dr"),
+                           QStringLiteral("d"),
+                           QString(),
+                           QStringLiteral("连"),
+                           QStringLiteral("连衣"),
+                           QStringLiteral("连衣裙"),
+                           QStringLiteral("连衣裙s"),
+                           QString()};
   std::printf("find as you type, %d rows: keystroke -> view updated and painted\n", rows);
   double longest = 0;
   double total = 0;
+  double longestCpu = 0;
   for (const QString& text : typed) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = ThreadCpuMs();
     bar->Box()->setText(text);
     QApplication::processEvents();
     view->viewport()->repaint();
     const double ms = timer.nsecsElapsed() / 1e6;
+    const double cpu = ThreadCpuMs() - cpuStart;
     longest = std::max(longest, ms);
+    longestCpu = std::max(longestCpu, cpu);
     total += ms;
-    std::printf("  %-10s %7d rows shown  %7.1f ms\n", qPrintable(text.isEmpty() ? "(empty)" : text),
-                view->model()->rowCount(), ms);
+    std::printf("  %-10s %7d rows shown  %7.1f ms (%.1f ms CPU)\n",
+                qPrintable(text.isEmpty() ? QStringLiteral("(empty)") : text),
+                view->model()->rowCount(), ms, cpu);
   }
-  std::printf("mean %.1f ms, longest %.1f ms per keystroke\n", total / std::size(typed), longest);
+  std::printf("mean %.1f ms, longest %.1f ms (%.1f ms CPU) per keystroke\n",
+              total / std::size(typed), longest, longestCpu);
 
   // A clear of the whole list, then undo: both with the list in view.
   QElapsedTimer timer;

@@ -127,6 +127,17 @@ void MainWindow::showEvent(QShowEvent* event) {
   }
 }
 
+QToolButton* MainWindow::AddPictureButton(const char* caption, const QIcon& icon, int x) {
+  auto* button = MakePictureButton(this, caption, icon, caption, x, 8);
+  const QByteArray labelName = QByteArray(caption) + "标签";
+  auto* label = MakeLabel(this, labelName.constData(), caption, x - 2, 68, 64, 16);
+  label->setContentsMargins(0, 0, 0, 0);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  button->show();
+  label->show();
+  return button;
+}
+
 void MainWindow::BuildTopRow() {
   auto* seeds = Place(new QPlainTextEdit(this), "编辑框2", 8, 13, 240, 32);
   seeds->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

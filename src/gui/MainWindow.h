@@ -12,8 +12,10 @@
 
 class QAction;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QMenu;
+class QToolButton;
 
 namespace kwq::gui {
 
@@ -57,6 +59,9 @@ class MainWindow : public QWidget {
   QAction* UndoAction() const { return undoAction_; }
   FindBar* Finder() const { return findBar_; }
   bool FilterPanelShown() const;
+  // A new picture button in the top row's free band at (x, 8), with its caption below at
+  // y 68 like 图形按钮6 and 透明标签8; named by its caption, its label by caption + "标签".
+  QToolButton* AddPictureButton(const char* caption, const QIcon& icon, int x);
 
  public slots:
   void ShowFilterPanel();

@@ -11,6 +11,7 @@
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
 #include "gui/MainWindowControls.h"
+#include "gui/analysis/AnalysisTools.h"
 #include "session/CookieJar.h"
 #include "undo/UndoHistory.h"
 
@@ -49,6 +50,7 @@ class Program {
   AppContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
   UndoHistory& Undo() { return undo_; }
+  AnalysisTools& Analysis() { return *analysis_; }
 
   // Ends the program's work: wakes every wait, cancels transfers, waits for the workers
   // to finish, then releases the state's texts. Safe to call more than once.
@@ -72,6 +74,7 @@ class Program {
   WorkerThreads workers_;
   AppContext context_;
   UndoHistory undo_;
+  AnalysisTools* analysis_;  // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   bool shutDown_ = false;
 };

@@ -16,6 +16,7 @@
 #include "gui/Program.h"
 #include "gui/ResultView.h"
 #include "gui/find/FindBar.h"
+#include "listtools/SelectionCommands.h"
 #include "text/Text.h"
 #include "undo/UndoableCommands.h"
 
@@ -106,31 +107,32 @@ int main(int argc, char** argv) {
   std::printf("mean %.1f ms, longest %.1f ms (%.1f ms CPU) per keystroke\n",
               total / std::size(typed), longest, longestCpu);
 
-  // A clear of the whole list, then undo: both with the list in view.
-  QElapsedTimer timer;
-  timer.start();
-  kwq::ClearListUndoable(program.List(), program.Undo());
-  QApplication::processEvents();
-  const double clearMs = timer.nsecsElapsed() / 1e6;
-  timer.restart();
-  program.Undo().UndoLast(program.List());
-  QApplication::processEvents();
-  view->viewport()->repaint();
-  std::printf("clear %d rows %.1f ms, undo %.1f ms\n", rows, clearMs, timer.nsecsElapsed() / 1e6);
-  // Every second row checked and deleted, then undone: the scattered case.
+  // Commands with the list in view, each timed to the view painted: a clear without and
+  // with undo, the undo, then every second row checked, deleted and brought back.
+  const auto timed = [&](const char* what, auto&& command) {
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuStart = ThreadCpuMs();
+    command();
+    QApplication::processEvents();
+    view->viewport()->repaint();
+    std::printf("%-40s %7.1f ms (%.1f ms CPU)\n", what, timer.nsecsElapsed() / 1e6,
+                ThreadCpuMs() - cpuStart);
+  };
+  const std::vector<kwq::ListRow> all = program.List().ReadRows();
+  timed("clear, as before (no undo kept)", [&] { kwq::ClearList(program.List()); });
+  std::vector<kwq::PlacedRow> again;
+  for (std::size_t row = 0; row < all.size(); ++row)
+    again.push_back({static_cast<int>(row), all[row]});
+  timed("rows put back in one call", [&] { program.List().InsertRows(std::move(again)); });
+  timed("clear, undo kept", [&] { kwq::ClearListUndoable(program.List(), program.Undo()); });
+  timed("undo of the clear", [&] { program.Undo().UndoLast(program.List()); });
   std::vector<int> states(rows);
   for (int row = 0; row < rows; ++row) states[row] = row % 2;
   program.List().SetCheckStates(states);
-  timer.restart();
-  kwq::DeleteCheckedRowsUndoable(program.List(), program.Undo());
-  QApplication::processEvents();
-  const double deleteMs = timer.nsecsElapsed() / 1e6;
-  timer.restart();
-  program.Undo().UndoLast(program.List());
-  QApplication::processEvents();
-  view->viewport()->repaint();
-  std::printf("delete %d scattered rows %.1f ms, undo %.1f ms\n", rows / 2, deleteMs,
-              timer.nsecsElapsed() / 1e6);
+  timed("删除勾选 of every second row, undo kept",
+        [&] { kwq::DeleteCheckedRowsUndoable(program.List(), program.Undo()); });
+  timed("undo of that deletion", [&] { program.Undo().UndoLast(program.List()); });
   program.Shutdown();
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "gui/ResultView.h"
 #include "gui/find/FindBar.h"
 #include "gui/opportunity/OpportunityIcon.h"
+#include "screen/WindowPlacement.h"
 
 namespace kwq::gui {
 
@@ -288,6 +289,7 @@ bool MainWindow::FilterPanelShown() const { return filterPanel_->isVisibleTo(thi
 void MainWindow::ShowFilterPanel() {
   SetClientWidth(kWideWidth);
   filterPanel_->show();
+  KeepFrameOnScreen();
 }
 
 void MainWindow::HideFilterPanel() {
@@ -295,6 +297,9 @@ void MainWindow::HideFilterPanel() {
   // Off the client area it would still show its left edge: the panel starts 5 pixels
   // inside the narrow window. Hidden, its boxes keep their texts.
   filterPanel_->hide();
+  // Back where it was before the panel moved it.
+  if (positionBeforePanel_) move(*positionBeforePanel_);
+  positionBeforePanel_.reset();
 }
 
 void MainWindow::ShowListMenu(const QPoint& globalPos) { menu_->popup(globalPos); }
@@ -309,6 +314,20 @@ void MainWindow::OpenFindBar() { findBar_->Open(); }
 void MainWindow::SetClientWidth(int width) {
   // Position and height stay; the seller cannot resize the window.
   setFixedSize(width, kHeight);
+}
+
+void MainWindow::KeepFrameOnScreen() {
+  const QScreen* screen = this->screen();
+  if (!isVisible() || !screen) return;
+  const QRect frame = frameGeometry();
+  const QRect available = screen->availableGeometry();
+  const screen::Position placed =
+      screen::KeepInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                         {available.x(), available.y(), available.width(), available.height()});
+  const QPoint to(placed.x, placed.y);
+  if (to == frame.topLeft()) return;
+  if (!positionBeforePanel_) positionBeforePanel_ = pos();
+  move(to);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -6,8 +6,10 @@
 // Every control carries its layout name (按钮1, 编辑框2, ...) as object name and as
 // accessible description; its accessible name stays what a screen reader should say.
 
+#include <QPoint>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string_view>
 
 class QAction;
@@ -93,6 +95,8 @@ class MainWindow : public QWidget {
   void BuildMenu();
   void BuildShortcuts();
   void SetClientWidth(int width);
+  // Moves the window just enough for its frame to lie on the screen's available area.
+  void KeepFrameOnScreen();
 
   ResultView* list_ = nullptr;
   QGroupBox* filterPanel_ = nullptr;
@@ -103,6 +107,8 @@ class MainWindow : public QWidget {
   FindBar* findBar_ = nullptr;
   ResultListModel& model_;
   bool centred_ = false;
+  // Where the window was before the filter panel moved it on screen.
+  std::optional<QPoint> positionBeforePanel_;
 };
 
 }  // namespace kwq::gui

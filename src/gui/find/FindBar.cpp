@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QToolButton>
 
+#include "gui/Icons.h"
 #include "gui/find/KeywordFindModel.h"
 
 namespace kwq::gui {
@@ -29,11 +30,10 @@ FindBar::FindBar(KeywordFindModel& rows, QWidget* parent) : QFrame(parent), rows
 
   auto* caption = new QLabel(QStringLiteral("查找："), this);
   box_ = Named(new QLineEdit(this), QStringLiteral("查找框"), QStringLiteral("查找关键词"));
-  box_->setClearButtonEnabled(true);
   count_ = Named(new QLabel(this), QStringLiteral("查找计数"), QStringLiteral("显示的行数"));
   auto* close =
       Named(new QToolButton(this), QStringLiteral("关闭查找"), QStringLiteral("关闭查找"));
-  close->setText(QStringLiteral("×"));
+  close->setIcon(SvgIcon(QStringLiteral(":/icons/close.svg")));
   close->setToolTip(QStringLiteral("关闭查找 (Esc)"));
   close->setAutoRaise(true);
 

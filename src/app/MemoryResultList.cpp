@@ -183,21 +183,34 @@ std::vector<ListRow> MemoryResultList::ReadRows() {
   return out;
 }
 
-void MemoryResultList::DeleteRows(std::vector<int> rows) {
-  std::lock_guard lock(mutex_);
-  TakeLocked(rows);
-}
+void MemoryResultList::DeleteRows(std::vector<int> rows) { TakeRows(std::move(rows)); }
 
 std::vector<PlacedRow> MemoryResultList::TakeRows(std::vector<int> rows) {
   std::lock_guard lock(mutex_);
-  return TakeLocked(rows);
-}
-
-std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<int>& rows) {
   std::vector<char> doomed(rows_.size(), 0);
   for (int row : rows) {
     if (Exists(row)) doomed[row] = 1;
   }
+  return TakeLocked(doomed);
+}
+
+std::vector<PlacedRow> MemoryResultList::DeleteRowsWhere(const RowTest& doomed) {
+  std::lock_guard lock(mutex_);
+  std::vector<char> flags(rows_.size(), 0);
+  for (std::size_t row = 0; row < rows_.size(); ++row) flags[row] = doomed(rows_[row].cells);
+  return TakeLocked(flags);
+}
+
+std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
+  std::lock_guard lock(mutex_);
+  std::vector<int> picked;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (test(rows_[row].cells)) picked.push_back(static_cast<int>(row));
+  }
+  return picked;
+}
+
+std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doomed) {
   std::vector<PlacedRow> taken;
   std::size_t kept = 0;
   int newSelection = -1;

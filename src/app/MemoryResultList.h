@@ -42,11 +42,14 @@ class MemoryResultList : public ResultList {
   void DeleteRows(std::vector<int> rows) override;
   std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
   void InsertRows(std::vector<PlacedRow> rows) override;
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
 
   int LastScrolledRow();  // what ScrollIntoView was last asked for; -1 before
+  // Indexes of the rows that `test` picks, in order. `test` must not call the list.
+  std::vector<int> RowsWhere(const RowTest& test);
 
  private:
   struct Row {
@@ -57,9 +60,10 @@ class MemoryResultList : public ResultList {
   };
   bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int AppendLocked(const KeywordRow& cells);
-  std::vector<PlacedRow> TakeLocked(const std::vector<int>& rows);
   void IndexAdd(const Text& keyword);
   void IndexRemove(const Text& keyword);
+  // Deletes the rows flagged in `doomed` (one flag per row); returns them, as TakeRows.
+  std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
 
   std::mutex mutex_;
   // A deque: appending never moves the rows already there, so no append pays for

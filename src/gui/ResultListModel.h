@@ -64,6 +64,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   void DeleteRows(std::vector<int> rows) override;
   std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
   void InsertRows(std::vector<PlacedRow> rows) override;
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
@@ -80,7 +81,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   void NotifyRowsChanged(int first, int last, int firstColumn, int lastColumn,
                          const QList<int>& roles = {});
   void SetCheckStateByUser(int row, int state);
-  std::vector<PlacedRow> TakeHere(std::vector<int> rows);  // on the UI thread
+  std::vector<PlacedRow> TakeRowsNow(std::vector<int> rows);  // UI thread
 
   UiThread& ui_;
   mutable MemoryResultList rows_;  // touched on the UI thread only

@@ -36,8 +36,8 @@ bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_v
              std::string_view conversionText, const FilterThresholds& thresholds,
              const std::vector<Text>& words);
 
-// What one run removed: the rows as they stood, and column 0 of the rows it kept as it
-// was before the run renumbered them, top to bottom.
+// What one run removed: the rows as they stood, and column 0 of the rows left after the
+// deletion (those it kept, and any appended since) as it was before the run renumbered them.
 struct FilterRemoval {
   std::vector<PlacedRow> rows;
   std::vector<Text> keptNumbers;
@@ -51,8 +51,8 @@ using FilterRemovalListener = std::function<void(FilterRemoval)>;
 void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers,
                  FilterRemovalListener onRemoved = {});
 
-// One run: under FilterLock, reads the panel, deletes the rows that do not stay (rows
-// appended meanwhile are not tested), renumbers every row, then shows "筛选完成".
+// One run: under FilterLock, reads the panel, deletes the rows that do not stay in one list
+// operation (rows appended after it are not tested), renumbers every row, then shows "筛选完成".
 void FilterWorker(AppState& state, ResultList& list, WindowControls& window,
                   const FilterRemovalListener& onRemoved = {});
 

@@ -82,10 +82,20 @@ TEST_F(ResultListTest, ModelPassesTheModelTesterThroughEveryKindOfChange) {
   model().DeleteRows({1, 2, 3});         // one block
   model().DeleteRows({0, 10, 20, 250});  // scattered
   std::vector<PlacedRow> taken = model().TakeRows({2, 30, 31, 100});
-  model().AppendFullRow(Row(1, "meanwhile"));  // still waiting for its batch
-  model().InsertRows(std::move(taken));         // scattered
+  model().AppendFullRow(Row(1, "meanwhile"));       // still waiting for its batch
+  model().InsertRows(std::move(taken));             // scattered
   model().InsertRows(model().TakeRows({5, 6, 7}));  // one block
   model().WriteColumn(kColNumber, {"a", "b", "c"});
+  int judgedAndDeleted = 0;
+  ASSERT_TRUE(RunOnWorker([&] {
+    judgedAndDeleted = static_cast<int>(
+        model()
+            .DeleteRowsWhere([](const KeywordRow& row) { return row[kColKeyword].ends_with('7'); })
+            .size());
+  }));
+  EXPECT_EQ(judgedAndDeleted, 29);  // k7, k17, ..., k287, k297 less the ones already gone
+  EXPECT_EQ(model().FindKeyword("k77"), -1);
+  EXPECT_EQ(model().rowCount(), model().RowCount());
   model().RenumberRows();
   model().AppendFullRow(Row(1, "new"));
   model().DeleteAllRows();

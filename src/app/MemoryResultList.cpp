@@ -167,28 +167,47 @@ std::vector<Text> MemoryResultList::ReadColumn(int column) {
   return texts;
 }
 
+void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= kColumnCount) return;
+  const std::size_t n = std::min(texts.size(), rows_.size());
+  if (n > 0) ChangedFrom(0);
+  for (std::size_t row = 0; row < n; ++row) {
+    Text& cell = rows_[row].cells[column];
+    if (column == kColKeyword) {
+      IndexRemove(cell);
+      IndexAdd(texts[row]);
+    }
+    cell = texts[row];
+  }
+}
+
 std::vector<ListRow> MemoryResultList::ReadRows() {
   std::lock_guard lock(mutex_);
   std::vector<ListRow> out;
   out.reserve(rows_.size());
-  for (const Row& row : rows_) out.push_back({row.cells, row.checkState, row.itemValue});
+  for (const Row& row : rows_) {
+    out.push_back({row.cells, row.checkState, row.itemValue, row.pictures});
+  }
   return out;
 }
 
-void MemoryResultList::DeleteRows(std::vector<int> rows) {
+void MemoryResultList::DeleteRows(std::vector<int> rows) { TakeRows(std::move(rows)); }
+
+std::vector<PlacedRow> MemoryResultList::TakeRows(std::vector<int> rows) {
   std::lock_guard lock(mutex_);
   std::vector<char> doomed(rows_.size(), 0);
   for (int row : rows) {
     if (Exists(row)) doomed[row] = 1;
   }
-  EraseLocked(doomed);
+  return TakeLocked(doomed);
 }
 
-int MemoryResultList::DeleteRowsWhere(const RowTest& doomed) {
+std::vector<PlacedRow> MemoryResultList::DeleteRowsWhere(const RowTest& doomed) {
   std::lock_guard lock(mutex_);
   std::vector<char> flags(rows_.size(), 0);
   for (std::size_t row = 0; row < rows_.size(); ++row) flags[row] = doomed(rows_[row].cells);
-  return EraseLocked(flags);
+  return TakeLocked(flags);
 }
 
 std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
@@ -200,25 +219,55 @@ std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
   return picked;
 }
 
-int MemoryResultList::EraseLocked(const std::vector<char>& doomed) {
+std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doomed) {
+  std::vector<PlacedRow> taken;
   const auto firstDoomed = std::find(doomed.begin(), doomed.end(), 1);
-  if (firstDoomed == doomed.end()) return 0;
+  if (firstDoomed == doomed.end()) return taken;
   ChangedFrom(static_cast<int>(firstDoomed - doomed.begin()));
   std::size_t kept = 0;
   int newSelection = -1;
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     if (doomed[row]) {
-      IndexRemove(rows_[row].cells[kColKeyword]);
+      Row& gone = rows_[row];
+      IndexRemove(gone.cells[kColKeyword]);
+      taken.push_back({static_cast<int>(row),
+                       {std::move(gone.cells), gone.checkState, gone.itemValue, gone.pictures}});
       continue;
     }
     if (static_cast<int>(row) == selection_) newSelection = static_cast<int>(kept);
     if (kept != row) rows_[kept] = std::move(rows_[row]);
     ++kept;
   }
-  const int erased = static_cast<int>(rows_.size() - kept);
   rows_.resize(kept);
   selection_ = newSelection;
-  return erased;
+  return taken;
+}
+
+void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {
+  std::lock_guard lock(mutex_);
+  if (rows.empty()) return;
+  ChangedFrom(std::max(0, std::min(rows.front().index, static_cast<int>(rows_.size()))));
+  // One merge of the old rows and the returning ones: inserting one by one into the
+  // middle would move the rows below once per returning row.
+  std::deque<Row> merged;
+  std::size_t old = 0;
+  int lastIndex = -1;
+  int newSelection = selection_;
+  for (PlacedRow& placed : rows) {
+    if (placed.index <= lastIndex) continue;
+    lastIndex = placed.index;
+    while (static_cast<int>(merged.size()) < placed.index && old < rows_.size()) {
+      merged.push_back(std::move(rows_[old++]));
+    }
+    // The selection follows its row down as rows go back above it.
+    if (selection_ >= 0 && static_cast<std::size_t>(selection_) >= old) ++newSelection;
+    IndexAdd(placed.row.cells[kColKeyword]);
+    merged.push_back({std::move(placed.row.cells), placed.row.pictures, placed.row.checkState,
+                      placed.row.itemValue});
+  }
+  while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
+  rows_.swap(merged);
+  selection_ = newSelection;
 }
 
 void MemoryResultList::PermuteRows(const std::vector<int>& order) {

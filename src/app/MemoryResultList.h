@@ -38,9 +38,12 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
+  void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
-  int DeleteRowsWhere(const RowTest& doomed) override;
+  std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
+  void InsertRows(std::vector<PlacedRow> rows) override;
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
@@ -66,8 +69,8 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   int AppendLocked(const KeywordRow& cells);
   void IndexAdd(const Text& keyword);
   void IndexRemove(const Text& keyword);
-  // Deletes the rows flagged in `doomed` (one flag per row); returns how many went.
-  int EraseLocked(const std::vector<char>& doomed);
+  // Deletes the rows flagged in `doomed` (one flag per row); returns them, as TakeRows.
+  std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
   void ChangedFrom(int row);
 
   static constexpr int kNoChange = 1 << 30;

@@ -15,11 +15,13 @@
 class QAction;
 class QGroupBox;
 class QIcon;
-class QToolButton;
+class QLabel;
 class QMenu;
+class QToolButton;
 
 namespace kwq::gui {
 
+class FindBar;
 class ResultListModel;
 class ResultView;
 class RunProgressBar;
@@ -61,6 +63,9 @@ class MainWindow : public QWidget {
   QAction* ExtraItemsSeparator() const { return extraItems_; }
   QAction* ResumeUnfinishedAction() const { return resumeUnfinished_; }
   RunProgressBar* RunProgressView() const { return runProgress_; }
+  // 撤销, below the ten items.
+  QAction* UndoAction() const { return undoAction_; }
+  FindBar* Finder() const { return findBar_; }
   bool FilterPanelShown() const;
   // A new picture button in the top row's free band at (x, 8), with its caption below at
   // y 68 like 图形按钮6 and 透明标签8; named by its caption, its label by caption + "标签".
@@ -71,6 +76,10 @@ class MainWindow : public QWidget {
   void HideFilterPanel();
   // Pops the menu "列表操作" up at a screen position and returns at once.
   void ShowListMenu(const QPoint& globalPos);
+  // The note beside the status line after a removal the seller may not have meant;
+  // the empty text hides it.
+  void ShowUndoNote(const QString& note);
+  void OpenFindBar();
 
  signals:
   void searchClicked();       // 按钮1
@@ -91,6 +100,7 @@ class MainWindow : public QWidget {
   void BuildTopRow();
   void BuildFilterPanel();
   void BuildMenu();
+  void BuildShortcuts();
   void SetClientWidth(int width);
   // Moves the window just enough for its frame to lie on the screen's available area.
   void KeepFrameOnScreen();
@@ -102,6 +112,9 @@ class MainWindow : public QWidget {
   QAction* extraItems_ = nullptr;
   QAction* resumeUnfinished_ = nullptr;
   RunProgressBar* runProgress_ = nullptr;
+  QAction* undoAction_ = nullptr;
+  QLabel* undoNote_ = nullptr;
+  FindBar* findBar_ = nullptr;
   ResultListModel& model_;
   bool centred_ = false;
   // Where the window was before the filter panel moved it on screen.

@@ -7,12 +7,14 @@
 
 #include "fileformats/Export.h"
 #include "fileformats/OpenTable.h"
+#include "gui/GuiText.h"
 #include "gui/opportunity/OpportunityWindow.h"
 #include "gui/runs/RunProgressBar.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
+#include "undo/UndoableCommands.h"
 
 namespace kwq::gui {
 
@@ -73,24 +75,41 @@ void Program::BindEvents() {
   // Closing the window ends runs at once; main() then joins them.
   QObject::connect(&window_, &MainWindow::closing, context, [this] { state_.wake.Close(); });
 
-  QObject::connect(&window_, &MainWindow::searchClicked, context,
-                   [this] { StartSearch(context_); });
-  QObject::connect(&window_, &MainWindow::filterClicked, context,
-                   [this] { StartFilter(state_, model_, controls_, workers_); });
-  QObject::connect(&window_, &MainWindow::exportClicked, context, [this] {
-    if (ExportList(model_, desktop_, controls_) && keeper_) keeper_->MarkSaved();
+  // The note after a removal lasts until the next command.
+  const auto command = [this](auto routine) {
+    return [this, routine](auto... args) {
+      window_.ShowUndoNote({});
+      if constexpr (std::is_invocable_v<decltype(routine), decltype(args)...>) {
+        routine(args...);
+      } else {
+        routine();  // QAction::triggered's "checked" is of no use here
+      }
+    };
+  };
+  undo_.SetOnRecorded([this](RemovalKind kind, std::size_t rowCount) {
+    const QString note = ToQString(UndoNote(kind, rowCount));
+    if (!note.isEmpty()) ui_.Call([&] { window_.ShowUndoNote(note); });
   });
+
+  QObject::connect(&window_, &MainWindow::searchClicked, context,
+                   command([this] { StartSearch(context_); }));
+  QObject::connect(&window_, &MainWindow::filterClicked, context, command([this] {
+    StartFilter(state_, model_, controls_, workers_, KeepFilterRemovals(undo_));
+  }));
+  QObject::connect(&window_, &MainWindow::exportClicked, context, command([this] {
+    if (ExportList(model_, desktop_, controls_) && keeper_) keeper_->MarkSaved();
+  }));
   QObject::connect(&window_, &MainWindow::openClicked, context,
-                   [this] { OpenTable(model_, desktop_, controls_); });
+                   command([this] { OpenTable(model_, desktop_, controls_); }));
   QObject::connect(&window_, &MainWindow::opportunityClicked, context,
                    [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context,
-                   [this](int column) { SortByColumn(model_, column); });
+                   command([this](int column) { SortByColumn(model_, column); }));
   QObject::connect(&model_, &ResultListModel::checkToggled, context,
                    [this](int row, int state) { OnRowCheckToggled(state_, model_, row, state); });
 
   const auto bind = [&](MainWindow::MenuItem item, auto routine) {
-    QObject::connect(window_.MenuAction(item), &QAction::triggered, context, routine);
+    QObject::connect(window_.MenuAction(item), &QAction::triggered, context, command(routine));
   };
   bind(MainWindow::kCopyChecked, [this] { CopyCheckedKeywords(model_, desktop_, controls_); });
   bind(MainWindow::kCheckAll, [this] { CheckAllRows(model_); });
@@ -98,16 +117,17 @@ void Program::BindEvents() {
   bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(model_); });
   bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(state_, controls_); });
   bind(MainWindow::kClearList, [this] {
-    ClearList(model_);
+    ClearListUndoable(model_, undo_);
     if (keeper_) keeper_->MarkSaved();
   });
-  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRows(model_); });
+  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRowsUndoable(model_, undo_); });
   bind(MainWindow::kPause, [this] { PauseQuery(state_); });
   bind(MainWindow::kStop, [this] { StopQuery(state_); });
   bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
+  QObject::connect(window_.UndoAction(), &QAction::triggered, context,
+                   command([this] { undo_.UndoLast(model_); }));
   QObject::connect(window_.ResumeUnfinishedAction(), &QAction::triggered, context,
-                   [this] { ResumeUnfinished(); });
-
+                   command([this] { ResumeUnfinished(); }));
   // Workers report on their own threads; the window hears of it on the UI thread.
   tracker_.onRunEnded = [this, context](RunEnd how, int rowsAdded) {
     QMetaObject::invokeMethod(
@@ -189,6 +209,7 @@ void Program::OfferStoredList() {
   keeper_->Start();
   RefreshRunProgress();
 }
+
 
 void Program::ShowOpportunityMap() {
   // One window for the program's life, so the typed price and margin stay while it runs.

@@ -23,6 +23,7 @@
 
 class QSystemTrayIcon;
 #include "text/Codepage.h"
+#include "undo/UndoHistory.h"
 
 namespace kwq::gui {
 
@@ -65,6 +66,7 @@ class Program {
   CookieJar& Cookies() { return cookies_; }
   AppContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
+  UndoHistory& Undo() { return undo_; }
   AnalysisTools& Analysis() { return *analysis_; }
   RunTracker& Runs() { return tracker_; }
   // False when the list is not kept on disk (none asked for, held by another copy, broken).
@@ -103,6 +105,7 @@ class Program {
   WorkerThreads workers_;
   RunTracker tracker_;
   AppContext context_;
+  UndoHistory undo_;
   AnalysisTools* analysis_;  // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   std::unique_ptr<ListStore> store_;

@@ -59,9 +59,12 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
+  void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
-  int DeleteRowsWhere(const RowTest& doomed) override;
+  std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
+  void InsertRows(std::vector<PlacedRow> rows) override;
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
@@ -84,7 +87,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   void NotifyRowsChanged(int first, int last, int firstColumn, int lastColumn,
                          const QList<int>& roles = {});
   void SetCheckStateByUser(int row, int state);
-  void DeleteRowsNow(std::vector<int> rows);  // UI thread
+  std::vector<PlacedRow> TakeRowsNow(std::vector<int> rows);  // UI thread
 
   UiThread& ui_;
   // Touched on the UI thread only, but for the change reads above.

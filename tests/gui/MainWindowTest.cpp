@@ -323,8 +323,13 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();
   EXPECT_EQ(menu->title(), U("列表操作"));
   QStringList texts;
+  // The ten, then after one separator the items added since.
   const QList<QAction*> actions = menu->actions();
-  for (QAction* action : actions.first(std::min<qsizetype>(actions.size(), 10))) {
+  ASSERT_GE(actions.size(), 12);
+  EXPECT_TRUE(actions[10]->isSeparator());
+  EXPECT_EQ(actions.last(), window().UndoAction());
+  EXPECT_EQ(actions.last()->text(), U("撤销"));
+  for (QAction* action : actions.first(10)) {
     texts << action->text();
     EXPECT_TRUE(action->isEnabled());
     EXPECT_FALSE(action->isCheckable());

@@ -270,8 +270,8 @@ TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
   // A list that appends a row (as a running search would) right after the run's deletion.
   class AppendingList : public MemoryResultList {
    public:
-    int DeleteRowsWhere(const RowTest& doomed) override {
-      const int deleted = MemoryResultList::DeleteRowsWhere(doomed);
+    std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
+      std::vector<PlacedRow> deleted = MemoryResultList::DeleteRowsWhere(doomed);
       if (!appended_) AppendFullRow(KeywordRow{"77", "late", "0"});
       appended_ = true;
       return deleted;
@@ -314,7 +314,7 @@ class SortedMeanwhileList : public MemoryResultList {
     Reorder();
     MemoryResultList::DeleteRows(std::move(rows));
   }
-  int DeleteRowsWhere(const RowTest& doomed) override {
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
     Reorder();
     return MemoryResultList::DeleteRowsWhere(doomed);
   }

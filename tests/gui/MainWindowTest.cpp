@@ -323,12 +323,8 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();
   EXPECT_EQ(menu->title(), U("列表操作"));
   QStringList texts;
-  // The ten, then after one separator the items added since.
   const QList<QAction*> actions = menu->actions();
-  ASSERT_GE(actions.size(), 12);
-  EXPECT_TRUE(actions[10]->isSeparator());
-  EXPECT_EQ(actions.last(), window().UndoAction());
-  EXPECT_EQ(actions.last()->text(), U("撤销"));
+  ASSERT_GE(actions.size(), 10);
   for (QAction* action : actions.first(10)) {
     texts << action->text();
     EXPECT_TRUE(action->isEnabled());
@@ -342,12 +338,14 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
     EXPECT_EQ(window().MenuAction(MainWindow::MenuItem(item)), menu->actions().value(item));
   }
   // Below them one separator, then the program's own items; nothing to resume at start.
-  ASSERT_EQ(actions.size(), 12);
+  ASSERT_EQ(actions.size(), 13);
   EXPECT_TRUE(actions[10]->isSeparator());
   EXPECT_EQ(actions[10], window().ExtraItemsSeparator());
   EXPECT_EQ(actions[11]->text(), U("继续未完成的种子"));
   EXPECT_EQ(actions[11], window().ResumeUnfinishedAction());
   EXPECT_FALSE(actions[11]->isEnabled());
+  EXPECT_EQ(actions[12]->text(), U("撤销"));
+  EXPECT_EQ(actions[12], window().UndoAction());
 }
 
 TEST_F(MainWindowTest, ListIsAReportWithElevenFixedColumns) {

@@ -183,6 +183,8 @@ TEST_F(UndoFindTest, WindowKeysRunTheirCommandsAndTextBoxesKeepTheirOwn) {
 
   Key(Qt::Key_S, Qt::ControlModifier);  // export: the save dialog, cancelled
   EXPECT_EQ(dialogs.saveDialogs, 1);
+  Key(Qt::Key_O, Qt::ControlModifier);  // 打开表格: the open dialog, cancelled
+  EXPECT_EQ(dialogs.openDialogs, 1);
 
   // In the seed box Enter starts a new line and Delete deletes text, not rows.
   auto* seeds = control<QPlainTextEdit>("编辑框2");

@@ -122,6 +122,20 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& l) {
                     l.SetCheckStates({1, 0, 1});
                   }}},
+        // An undone removal puts rows back in the middle: stored again like any change.
+        EditCase{"RemovedAndPutBack",
+                 {[](auto& l) {
+                    Append(l, {"a", "b", "c", "d"});
+                  },
+                  [](auto& l) { l.TakeRows({1, 2}); },
+                  [](auto& l) { Append(l, {"e"}); },
+                  [](auto& l) {
+                    // The two rows taken before, put back at their places.
+                    l.InsertRows({{1, {Row("b")}}, {2, {Row("c")}}});
+                  },
+                  [](auto& l) {
+                    l.WriteColumn(kColNumber, {"5", "4", "3", "2", "1"});
+                  }}},
         EditCase{"ClearedAndFilledAgain",
                  {[](auto& l) {
                     Append(l, {"a", "b"});

@@ -36,14 +36,18 @@ const StatusTexts& Texts() {
 
 class SearchRun {
  public:
-  explicit SearchRun(AppContext& ctx) : ctx_(ctx) {}
+  SearchRun(AppContext& ctx, std::function<void(Checkpoint)> onLook)
+      : ctx_(ctx), onLook_(std::move(onLook)) {}
   void Execute();
 
  private:
   bool Closing() const { return ctx_.state.wake.Closing(); }
   void SetStatus(const Text& text);
   // A checkpoint: waits out a pause, and tells whether the run is to stop.
-  bool StopSeen();
+  bool StopSeen(Checkpoint where);
+  void Look(Checkpoint where) {
+    if (onLook_) onLook_(where);
+  }
   Text RequestAnswer(const Text& encodedKeyword);
   void HandleWords(const ParsedAnswer& answer, const Text& seed);
   // Both steps return false to end the word loop.
@@ -52,6 +56,7 @@ class SearchRun {
   Text NextRowNumber() { return std::to_string(++rowNumber_); }
 
   AppContext& ctx_;
+  std::function<void(Checkpoint)> onLook_;
   ParsedAnswer::Regexes regexes_;
   QuerySettings settings_;
   int rowNumber_ = 0;
@@ -62,12 +67,14 @@ void SearchRun::SetStatus(const Text& text) {
   if (!Closing()) ctx_.window.SetStatusText(text);
 }
 
-bool SearchRun::StopSeen() {
+bool SearchRun::StopSeen(Checkpoint where) {
   AppState& state = ctx_.state;
+  Look(where);
   if (state.pauseRequested.load() == 1) {
     SetStatus(Texts().paused);
     while (state.pauseRequested.load() == 1 && state.stopRequested.load() != 1 && !Closing()) {
       state.wake.WaitForChange(kPausePoll);
+      Look(where);
     }
   }
   if (Closing()) return true;
@@ -94,7 +101,7 @@ void SearchRun::Execute() {
   settings_ = ReadQuerySettings(ctx_.window, ctx_.clock, ctx_.state);
 
   for (const Text& seedKeyword : settings_.seedKeywords) {
-    if (StopSeen()) break;  // checkpoint A
+    if (StopSeen(Checkpoint::kBeforeSeedRequest)) break;
     const Text encoded = UrlEncode(TrimSpaces(seedKeyword), false, true);
     const ParsedAnswer answer = ParsedAnswer::FromBody(RequestAnswer(encoded), regexes_);
     if (answer.NoBuy()) {
@@ -116,7 +123,7 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
   const Text progressHead =
       seed + Texts().progressHas + std::to_string(n) + Texts().progressHandling;
   for (int k = 1; k <= n; ++k) {
-    if (StopSeen()) return;  // checkpoint B
+    if (StopSeen(Checkpoint::kBeforeWordProgress)) return;
     SetStatus(progressHead + std::to_string(k) + Texts().progressWords);
     const bool goOn =
         settings_.seedOnly ? SeedOnlyStep(answer, seed, k) : RelatedWordStep(answer, k);
@@ -125,7 +132,7 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
 }
 
 bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
-  if (StopSeen()) return false;  // checkpoint C
+  if (StopSeen(Checkpoint::kBeforeWordRow)) return false;
   // The number is spent only when the row is really added.
   const KeywordRow row = RelatedWordRow(answer, k, std::to_string(rowNumber_ + 1));
   if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) ++rowNumber_;
@@ -133,10 +140,10 @@ bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
 }
 
 bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k) {
-  if (StopSeen()) return false;  // checkpoint C
+  if (StopSeen(Checkpoint::kBeforeWordRow)) return false;
   const Text trimmedSeed = TrimSpaces(seed);
   if (trimmedSeed == TrimSpaces(answer.MatchValue(kColKeyword, k))) {
-    if (StopSeen()) return false;  // checkpoint D
+    if (StopSeen(Checkpoint::kBeforeMatchedSeedRow)) return false;
     KeywordRow row = answer.ParseRelatedWord(k);
     row[kColNumber] = NextRowNumber();
     row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
@@ -144,7 +151,7 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
     return false;
   }
   if (k == answer.WordCount()) {
-    if (StopSeen()) return false;  // checkpoint E
+    if (StopSeen(Checkpoint::kBeforeMissingSeedRow)) return false;
     KeywordRow row;
     row[kColNumber] = NextRowNumber();
     row[kColKeyword] = trimmedSeed;
@@ -167,8 +174,8 @@ void StartSearch(AppContext& ctx) {
   ctx.workers.Start([ctx]() mutable { QueryWorker(ctx); });
 }
 
-void QueryWorker(AppContext& ctx) {
-  SearchRun run(ctx);
+void QueryWorker(AppContext& ctx, std::function<void(Checkpoint)> onLook) {
+  SearchRun run(ctx, std::move(onLook));
   run.Execute();
 }
 

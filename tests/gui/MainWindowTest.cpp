@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"words", "编辑框8", "分组框2", {8, 29, 289, 208}, ""},
         ControlCase{"hide", "透明标签9", "分组框1", {19, 488, 84, 32}, "    点击隐藏"},
         ControlCase{"hidePicture", "图片框1", "分组框1", {11, 495, 24, 18}, ""}),
-    testing_support::CaseName{});
+    test::CaseName{});
 
 using MainWindowTest = ProgramFixture;
 
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "0.12345678901234", "0.1234567890123"},
                       NumberCase{"otherBoxKeepsLetters", "编辑框1", "abc2.50", "abc2.50",
                                  "abc2.50"}),
-    testing_support::CaseName{});
+    test::CaseName{});
 
 TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();

@@ -5,16 +5,17 @@
 #include <random>
 #include <thread>
 
-#include "ListFakes.h"
+#include "FakeWindowControls.h"
+#include "ListRows.h"
 #include "text/Numbers.h"
 
 namespace kwq {
 namespace {
 
-using testing::AddRow;
-using testing::FakeWindow;
-using testing::G;
-using testing::KeywordsUtf8;
+using test::AddRow;
+using test::FakeWindowControls;
+using test::G;
+using test::KeywordsUtf8;
 
 struct Row {
   std::string keyword;
@@ -45,7 +46,7 @@ TEST_P(FilterCaseTest, KeepsExactlyTheRowsWithinTheLimits) {
     cells[kColConversion] = row.conversion;
     AddRow(list, cells);
   }
-  FakeWindow window;
+  FakeWindowControls window;
   for (const auto& [control, text] : c.boxes) window.SetEditText(control, G(text));
   AppState state;
   FilterWorker(state, list, window);
@@ -127,7 +128,7 @@ TEST(FilterWorkerTest, RenumbersFromOne) {
   MemoryResultList list;
   for (const char* number : {"7", "3", "9", "12"})
     AddRow(list, {number, "kw", "1", "", "", "", "", "1"});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "0");
   AppState state;
   FilterWorker(state, list, window);
@@ -198,7 +199,7 @@ TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
     AddRow(fast, cells);
     AddRow(slow, cells);
   }
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinConversion, "1.5");
   window.SetEditText(control::kMinPopularity, "20");
   window.SetEditText(control::kMinClickPrice, "0.3");
@@ -219,7 +220,7 @@ TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
 
 TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
   MemoryResultList list;
-  FakeWindow window;
+  FakeWindowControls window;
   AppState state;
   WorkerThreads workers;
   StartFilter(state, list, window, workers);
@@ -231,7 +232,7 @@ TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
 TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
   MemoryResultList list;
   for (const char* popularity : {"5", "50", "500"}) AddRow(list, {"9", "kw", popularity});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "10");
   AppState state;
   WorkerThreads workers;
@@ -265,7 +266,7 @@ TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
   } list;
   AddRow(list, {"5", "low", "1"});
   AddRow(list, {"8", "high", "50"});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "10");
   AppState state;
   FilterWorker(state, list, window);

@@ -42,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MergeCase{"trailing separator", "a=1;", "b=2; ", "b=2; a=1"},
                     MergeCase{"both empty", "", "", ""},
                     MergeCase{"names compare with case", "A=1", "a=2", "a=2; A=1"}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(CookieNameOf, IsThePartBeforeTheFirstEqualsSignTrimmed) {
   EXPECT_EQ(CookieNameOf(" sid =a=b"), "sid");

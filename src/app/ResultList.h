@@ -40,7 +40,7 @@ class ResultList {
   virtual void ScrollIntoView(int row) = 0;
   virtual Text GetColumnTitle(int column) = 0;
   virtual void SetColumnTitle(int column, const Text& title) = 0;
-  virtual int GetCurrentSelection() = 0;  // -1 when none
+  virtual int GetCurrentSelection() = 0;          // -1 when none
   virtual void SetCurrentSelection(int row) = 0;  // below 0 clears
 
   // Bulk operations: one call where a cell-by-cell loop would need thousands, with the

@@ -8,9 +8,9 @@
 #include "gui/DesktopServices.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
+#include "gui/MainWindowControls.h"
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
-#include "gui/MainWindowControls.h"
 #include "session/CookieJar.h"
 
 namespace kwq::gui {

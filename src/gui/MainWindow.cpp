@@ -21,6 +21,7 @@
 #include "gui/NumberEdit.h"
 #include "gui/ResultListModel.h"
 #include "gui/ResultView.h"
+#include "gui/opportunity/OpportunityIcon.h"
 
 namespace kwq::gui {
 
@@ -144,6 +145,10 @@ void MainWindow::BuildTopRow() {
   auto* exportButton = MakePictureButton(this, "图形按钮6", ExportIcon(), "导出到表格", 628, 8);
   connect(exportButton, &QToolButton::clicked, this, &MainWindow::exportClicked);
   MakeLabel(this, "透明标签8", "导出到表格", 626, 68, 64, 16)->setContentsMargins(0, 0, 0, 0);
+
+  auto* opportunity = MakePictureButton(this, "机会图", OpportunityIcon(), "机会图", 968, 8);
+  connect(opportunity, &QToolButton::clicked, this, &MainWindow::opportunityClicked);
+  MakeLabel(this, "机会图标题", "机会图", 977, 68, 40, 16)->setContentsMargins(0, 0, 0, 0);
 
   auto* signIn =
       Place(new QPushButton(QStringLiteral("点击登录淘宝账号"), this), "按钮2", 1032, 24, 136, 40);

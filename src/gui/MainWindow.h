@@ -60,10 +60,11 @@ class MainWindow : public QWidget {
   void ShowListMenu(const QPoint& globalPos);
 
  signals:
-  void searchClicked();    // 按钮1
-  void signInRequested();  // 按钮2
-  void filterClicked();    // 按钮3
-  void exportClicked();    // 图形按钮6
+  void searchClicked();       // 按钮1
+  void signInRequested();     // 按钮2
+  void filterClicked();       // 按钮3
+  void exportClicked();       // 图形按钮6
+  void opportunityClicked();  // 机会图
   void columnClicked(int column);
   // The seller closed the window: runs must end now.
   void closing();

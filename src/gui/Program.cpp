@@ -2,6 +2,7 @@
 
 #include <QAction>
 
+#include "gui/opportunity/OpportunityWindow.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/Export.h"
 #include "listtools/KeywordFilter.h"
@@ -54,6 +55,8 @@ void Program::BindEvents() {
                    [this] { StartFilter(state_, model_, controls_, workers_); });
   QObject::connect(&window_, &MainWindow::exportClicked, context,
                    [this] { ExportList(model_, desktop_, controls_); });
+  QObject::connect(&window_, &MainWindow::opportunityClicked, context,
+                   [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context,
                    [this](int column) { SortByColumn(model_, column); });
   QObject::connect(&model_, &ResultListModel::checkToggled, context,
@@ -72,6 +75,14 @@ void Program::BindEvents() {
   bind(MainWindow::kPause, [this] { PauseQuery(state_); });
   bind(MainWindow::kStop, [this] { StopQuery(state_); });
   bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
+}
+
+void Program::ShowOpportunityMap() {
+  // One window for the program's life, so the typed price and margin stay while it runs.
+  if (!opportunity_) opportunity_ = new OpportunityWindow(model_, dialogs_, &window_);
+  opportunity_->show();
+  opportunity_->raise();
+  opportunity_->activateWindow();
 }
 
 }  // namespace kwq::gui

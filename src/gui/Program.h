@@ -15,6 +15,8 @@
 
 namespace kwq::gui {
 
+class OpportunityWindow;
+
 // Pauses of a run that end early when the program closes.
 class WakeSleeper : public Sleeper {
  public:
@@ -52,6 +54,7 @@ class Program {
 
  private:
   void BindEvents();
+  void ShowOpportunityMap();
 
   AppState state_;
   CookieJar cookies_;
@@ -66,6 +69,7 @@ class Program {
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
   AppContext context_;
+  OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   bool shutDown_ = false;
 };
 

@@ -138,4 +138,19 @@ Text IntegerToText(std::int64_t value) {
   return Text(buffer, result.ptr);
 }
 
+Text FullWidthToAscii(std::string_view text) {
+  Text ascii;
+  ascii.reserve(text.size());
+  std::size_t length = 0;
+  for (std::size_t pos = 0; pos < text.size(); pos += length) {
+    const char c = AsciiAt(text, pos, length);
+    if (c != '\0') {
+      ascii.push_back(c);
+    } else {
+      ascii.append(text.substr(pos, length));
+    }
+  }
+  return ascii;
+}
+
 }  // namespace kwq

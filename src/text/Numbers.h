@@ -26,6 +26,10 @@ Text NumberToText(double value);
 
 Text IntegerToText(std::int64_t value);
 
+// The text with GBK full-width forms (０-９, ．, ％, －, the full-width space, ...) as their
+// ASCII counterparts, as TextToNumber reads them; every other character unchanged.
+Text FullWidthToAscii(std::string_view text);
+
 // Real numbers compare equal when they differ by at most this much.
 inline constexpr double kTolerance = 1e-7;
 

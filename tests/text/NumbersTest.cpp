@@ -90,5 +90,12 @@ TEST(IntegerToText, WritesPlainDigits) {
   EXPECT_EQ(IntegerToText(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
 }
 
+TEST(FullWidthToAscii, ReadsFullWidthFormsAndKeepsOtherCharacters) {
+  EXPECT_EQ(FullWidthToAscii(Gbk("１２．５％")), "12.5%");
+  EXPECT_EQ(FullWidthToAscii(Gbk("　－３元")), " -3" + Gbk("元"));
+  EXPECT_EQ(FullWidthToAscii(Gbk("￥5")), Gbk("￥") + "5");  // no ASCII counterpart
+  EXPECT_EQ(FullWidthToAscii("a\xA3"), "a\xA3");             // a lead byte without its trail
+}
+
 }  // namespace
 }  // namespace kwq

@@ -1,0 +1,342 @@
+#include "gui/opportunity/OpportunityWindow.h"
+
+#include <QChart>
+#include <QDir>
+#include <QGraphicsLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineEdit>
+#include <QLogValueAxis>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QStandardPaths>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <cmath>
+#include <numeric>
+
+#include "gui/Dialogs.h"
+#include "gui/GuiText.h"
+#include "gui/ResultListModel.h"
+#include "gui/opportunity/MapView.h"
+#include "text/Numbers.h"
+
+namespace kwq::gui {
+
+namespace {
+
+struct Band {
+  const char* name;
+  QColor colour;
+};
+// Cool colours for poor conversion, warm ones for good.
+const std::array<Band, kConversionBandCount> kBands = {{
+    {"转化率 &lt;1%", QColor(150, 160, 175)},
+    {"1–3%", QColor(70, 130, 230)},
+    {"3–5%", QColor(40, 175, 110)},
+    {"5–10%", QColor(240, 160, 30)},
+    {"≥10%", QColor(225, 60, 50)},
+}};
+const QColor kProfitableColour(0, 100, 40);
+const QColor kHintColour(200, 30, 30);
+
+// Names a new control after its caption, for tests and assistive tools alike.
+template <class Widget>
+Widget* Named(Widget* widget, const QString& caption) {
+  widget->setObjectName(caption);
+  widget->setAccessibleName(caption);
+  widget->setAccessibleDescription(caption);
+  return widget;
+}
+
+QString Number(double value) { return ToQString(NumberToText(value)); }
+
+}  // namespace
+
+OpportunityWindow::OpportunityWindow(ResultListModel& list, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Tool), list_(list), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("机会图窗口"));
+  setAccessibleName(QStringLiteral("机会图"));
+  setAccessibleDescription(QStringLiteral("机会图"));
+  setWindowTitle(QStringLiteral("机会图：搜索人气与竞争度"));
+  BuildControls();
+  resize(960, 700);
+
+  for (QTimer* timer : {&followTimer_, &figuresTimer_, &resizeTimer_}) timer->setSingleShot(true);
+  followTimer_.setInterval(kFollowMs);
+  figuresTimer_.setInterval(150);
+  resizeTimer_.setInterval(150);
+  connect(&followTimer_, &QTimer::timeout, this, [this] {
+    stale_ = true;
+    if (isVisible()) Refresh();
+  });
+  connect(&figuresTimer_, &QTimer::timeout, this, [this] {
+    ReadFigures();
+    Redraw();
+  });
+  connect(&resizeTimer_, &QTimer::timeout, this, &OpportunityWindow::Redraw);
+  connect(chart_, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
+    // Markers are thinned for the map's size: a size well off the one drawn for redraws.
+    if (std::abs(area.width() - drawnSize_.width()) > kCellPixels ||
+        std::abs(area.height() - drawnSize_.height()) > kCellPixels) {
+      resizeTimer_.start();
+    }
+  });
+  FollowList();
+  ReadFigures();
+}
+
+QWidget* OpportunityWindow::Control(const char* name) const {
+  return findChild<QWidget*>(FromUtf8(name));
+}
+
+void OpportunityWindow::BuildControls() {
+  chart_ = new QChart;
+  chart_->legend()->setAlignment(Qt::AlignBottom);
+  xAxis_ = new QLogValueAxis;
+  yAxis_ = new QLogValueAxis;
+  xAxis_->setTitleText(QStringLiteral("搜索人气"));
+  yAxis_->setTitleText(QStringLiteral("竞争度"));
+  for (QLogValueAxis* axis : {xAxis_, yAxis_}) {
+    axis->setBase(10);
+    axis->setLabelFormat(QStringLiteral("%g"));
+    axis->setMinorTickCount(0);
+  }
+  chart_->addAxis(xAxis_, Qt::AlignBottom);
+  chart_->addAxis(yAxis_, Qt::AlignLeft);
+  const auto addSeries = [this](QScatterSeries* series) {
+    // Attached before points arrive: points added to a detached series are laid out twice.
+    chart_->addSeries(series);
+    series->attachAxis(xAxis_);
+    series->attachAxis(yAxis_);
+    return series;
+  };
+  for (int band = 0; band < kConversionBandCount; ++band) {
+    auto* series = addSeries(new QScatterSeries);
+    series->setName(QString::fromUtf8(kBands[band].name));
+    series->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    series->setMarkerSize(6);
+    series->setColor(kBands[band].colour);
+    series->setBorderColor(kBands[band].colour);
+    bands_[band] = series;
+  }
+  profitableSeries_ = addSeries(new QScatterSeries);
+  profitableSeries_->setName(QStringLiteral("可盈利"));
+  profitableSeries_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+  profitableSeries_->setMarkerSize(12);
+  profitableSeries_->setBrush(Qt::NoBrush);
+  profitableSeries_->setPen(QPen(kProfitableColour, 2));
+
+  view_ = Named(new MapView(chart_, this), QStringLiteral("机会图表"));
+  view_->SetPoints(&points_.points);
+  connect(view_, &MapView::pointClicked, this, &OpportunityWindow::SelectRow);
+  connect(view_, &MapView::areaDragged, this, &OpportunityWindow::CheckRowsInside);
+  connect(view_, &MapView::pointHovered, this, &OpportunityWindow::ShowPointTip);
+
+  auto* figures = new QGridLayout;
+  const auto addFigure = [&](int row, const QString& caption, const QString& unit, QLineEdit*& edit,
+                             QLabel*& hint) {
+    auto* label = new QLabel(caption + QStringLiteral("："), this);
+    edit = Named(new QLineEdit(this), caption);
+    edit->setMaximumWidth(110);
+    hint = Named(new QLabel(this), caption + QStringLiteral("提示"));
+    QPalette red = hint->palette();
+    red.setColor(QPalette::WindowText, kHintColour);
+    hint->setPalette(red);
+    figures->addWidget(label, row, 0);
+    figures->addWidget(edit, row, 1);
+    figures->addWidget(new QLabel(unit, this), row, 2);
+    figures->addWidget(hint, row, 3);
+    connect(edit, &QLineEdit::textChanged, this, [this] { figuresTimer_.start(); });
+  };
+  addFigure(0, QStringLiteral("客单价"), QStringLiteral("元"), price_, priceHint_);
+  addFigure(1, QStringLiteral("毛利率"), QStringLiteral("%"), margin_, marginHint_);
+  figures->setColumnStretch(3, 1);
+
+  const auto addButton = [this](const QString& caption, auto slot) {
+    auto* button = Named(new QPushButton(caption, this), caption);
+    connect(button, &QPushButton::clicked, this, slot);
+    return button;
+  };
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(
+      addButton(QStringLiteral("勾选可盈利的词"), &OpportunityWindow::CheckProfitableRows));
+  buttons->addWidget(addButton(QStringLiteral("保存图片"), &OpportunityWindow::SavePicture));
+  buttons->addWidget(addButton(QStringLiteral("刷新"), &OpportunityWindow::Refresh));
+  buttons->addStretch(1);
+
+  auto* top = new QHBoxLayout;
+  top->addLayout(figures, 1);
+  top->addLayout(buttons);
+
+  summary_ = Named(new QLabel(this), QStringLiteral("盈利汇总"));
+  leftOutNote_ = Named(new QLabel(this), QStringLiteral("未画出的行"));
+  leftOutNote_->setWordWrap(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(summary_);
+  layout->addWidget(view_, 1);
+  layout->addWidget(leftOutNote_);
+}
+
+void OpportunityWindow::FollowList() {
+  QAbstractItemModel* model = &list_;
+  const auto follow = [this] { followTimer_.start(); };
+  connect(model, &QAbstractItemModel::rowsInserted, this, follow);
+  connect(model, &QAbstractItemModel::rowsRemoved, this, follow);
+  connect(model, &QAbstractItemModel::modelReset, this, follow);
+  connect(model, &QAbstractItemModel::layoutChanged, this, follow);
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [follow](const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                   const QList<int>& roles) {
+            // Ticks and row numbers are not on the map; the checks the map itself sets
+            // must not redraw it.
+            if (roles == QList<int>{Qt::CheckStateRole}) return;
+            if (bottomRight.column() <= kColNumber && topLeft.column() <= kColNumber) return;
+            follow();
+          });
+}
+
+void OpportunityWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) Refresh();
+}
+
+void OpportunityWindow::Refresh() {
+  followTimer_.stop();
+  stale_ = false;
+  points_ = ReadOpportunityPoints(list_);
+  view_->SetPoints(&points_.points);
+  const MapArea bounds = MapBounds(points_.points);
+  xAxis_->setRange(bounds.minPopularity, bounds.maxPopularity);
+  yAxis_->setRange(bounds.minCompetition, bounds.maxCompetition);
+  leftOutNote_->setText(
+      points_.leftOut == 0
+          ? QStringLiteral("列表中的 %1 行都已画出。").arg(points_.points.size())
+          : QStringLiteral("%1 行未画出：搜索人气、竞争度、支付转化率或直通车参考价为空、为 0 "
+                           "或不是有限数。")
+                .arg(points_.leftOut));
+  Redraw();
+}
+
+void OpportunityWindow::ReadFigures() {
+  const FigureInput price = ReadPrice(ToText(price_->text()));
+  const FigureInput margin = ReadMargin(ToText(margin_->text()));
+  // An empty field before the seller typed anything needs no red hint yet.
+  const bool untouched = price_->text().isEmpty() && margin_->text().isEmpty();
+  priceHint_->setText(untouched ? QString() : ToQString(price.hint));
+  marginHint_->setText(untouched ? QString() : ToQString(margin.hint));
+  figures_.reset();
+  if (price.value && margin.value) figures_ = SaleFigures{*price.value, *margin.value};
+}
+
+void OpportunityWindow::Redraw() {
+  resizeTimer_.stop();
+  figuresTimer_.stop();
+  // Laid out now, so that the markers are thinned for the plot size about to be shown.
+  if (QGraphicsLayout* layout = chart_->layout()) layout->activate();
+  const std::vector<OpportunityPoint>& points = points_.points;
+  assessment_ = figures_ ? Assess(points, *figures_) : OpportunityAssessment{};
+  drawnFigures_ = figures_;
+
+  const MapArea bounds{xAxis_->min(), xAxis_->max(), yAxis_->min(), yAxis_->max()};
+  drawnSize_ = chart_->plotArea().size();
+  const auto thinned = [&](const std::vector<int>& candidates, double cellPixels) {
+    return PointsToDraw(points, candidates, bounds, drawnSize_.width(), drawnSize_.height(),
+                        cellPixels);
+  };
+  const auto at = [&](int i) { return QPointF(points[i].popularity, points[i].competition); };
+  std::vector<int> all(points.size());
+  std::iota(all.begin(), all.end(), 0);
+  // One marker per cell for all bands together, the best conversion on top.
+  std::array<QList<QPointF>, kConversionBandCount> bands;
+  for (const int i : thinned(all, kCellPixels)) {
+    bands[ConversionBand(points[i].conversion)].append(at(i));
+  }
+  for (int band = 0; band < kConversionBandCount; ++band) bands_[band]->replace(bands[band]);
+
+  std::vector<int> profitable;
+  for (std::size_t i = 0; i < assessment_.profitable.size(); ++i) {
+    if (assessment_.profitable[i]) profitable.push_back(static_cast<int>(i));
+  }
+  QList<QPointF> rings;
+  for (const int i : thinned(profitable, kRingCellPixels)) rings.append(at(i));
+  profitableSeries_->replace(rings);
+  ShowSummary();
+}
+
+void OpportunityWindow::ShowSummary() {
+  if (!figures_) {
+    summary_->setText(QStringLiteral("填好客单价和毛利率，图上圈出可盈利的词。"));
+    return;
+  }
+  summary_->setText(QStringLiteral("可盈利的词 %1 个，搜索人气合计 %2。")
+                        .arg(assessment_.profitableCount)
+                        .arg(Number(RoundNumber(assessment_.profitablePopularity))));
+}
+
+void OpportunityWindow::SelectRow(int index) {
+  const int row = CurrentRow(list_, points_.points[index]);
+  if (row < 0) return;
+  list_.SetCurrentSelection(row);
+  list_.ScrollIntoView(row);
+}
+
+void OpportunityWindow::CheckRowsInside(const MapArea& area) {
+  const int rowCount = list_.RowCount();
+  std::vector<int> states(rowCount);
+  for (int row = 0; row < rowCount; ++row) states[row] = list_.GetCheckState(row);
+  for (const int i : PointsInside(points_.points, area)) {
+    const int row = CurrentRow(list_, points_.points[i]);
+    if (row >= 0 && row < rowCount) states[row] = 1;
+  }
+  list_.SetCheckStates(states);
+}
+
+void OpportunityWindow::CheckProfitableRows() {
+  // Typing and list changes still waiting are taken in first: the checks follow what the
+  // list and the fields hold now.
+  ReadFigures();
+  if (stale_ || followTimer_.isActive()) {
+    Refresh();
+  } else if (figures_ != drawnFigures_) {
+    Redraw();
+  }
+  if (!figures_) return;
+  list_.SetCheckStates(ProfitableCheckStates(list_.RowCount(), points_.points, assessment_));
+}
+
+void OpportunityWindow::SavePicture() {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
+  const std::optional<QString> path = dialogs_.AskSaveFileName(this, folder, QStringLiteral("png"));
+  if (!path) return;
+  if (!view_->grab().save(*path, "PNG")) {
+    dialogs_.ShowMessage(this, QStringLiteral("图片保存失败：") + *path);
+  }
+}
+
+void OpportunityWindow::ShowPointTip(int index, const QPoint& globalPos) {
+  if (index < 0) {
+    QToolTip::hideText();
+    return;
+  }
+  const OpportunityPoint& point = points_.points[index];
+  QString tip = ToQString(point.keyword) +
+                QStringLiteral("\n搜索人气：%1\n竞争度：%2\n支付转化率：%3%\n直通车参考价：%4")
+                    .arg(Number(point.popularity), Number(point.competition),
+                         Number(point.conversion), Number(point.clickPrice));
+  if (figures_) {
+    tip += QStringLiteral("\n保本点击价：%1")
+               .arg(QString::number(BreakEvenClickPrice(*figures_, point.conversion), 'f', 2));
+    if (!assessment_.profitable.empty() && assessment_.profitable[index]) {
+      tip += QStringLiteral("（可盈利）");
+    }
+  }
+  QToolTip::showText(globalPos, tip, view_);
+}
+
+}  // namespace kwq::gui

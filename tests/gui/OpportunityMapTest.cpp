@@ -1,0 +1,244 @@
+// The opportunity map over the real window: its button, a click on a point selects the row,
+// a dragged rectangle checks rows, the profitable rows get checked, the picture is saved
+// through the dialog, and the map follows the list.
+
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cmath>
+
+#include "ProgramFixture.h"
+#include "gui/ResultView.h"
+#include "gui/opportunity/MapView.h"
+#include "gui/opportunity/OpportunityWindow.h"
+#include "text/Numbers.h"
+
+namespace kwq::gui {
+namespace {
+
+struct Cells {
+  const char* keyword;
+  double popularity;
+  double competition;
+  const char* conversion;
+  const char* clickPrice;
+};
+
+class OpportunityMapTest : public ProgramFixture {
+ protected:
+  ResultListModel& model() { return program->List(); }
+
+  void Fill(const std::vector<Cells>& rows) {
+    for (const Cells& row : rows) {
+      KeywordRow cells;
+      cells[kColNumber] = std::to_string(model().RowCount() + 1);
+      cells[kColKeyword] = Gbk(row.keyword);
+      cells[kColPopularity] = NumberToText(row.popularity);
+      cells[kColCompetition] = NumberToText(row.competition);
+      cells[kColConversion] = row.conversion;
+      cells[kColClickPrice] = row.clickPrice;
+      model().AppendFullRow(cells);
+    }
+    model().FlushAppends();
+  }
+  // A grid of rows a fifth of a decade apart on both axes, keywords "r<index>".
+  void FillGrid(int columns, int rows) {
+    keywords_.clear();
+    std::vector<Cells> cells;
+    for (int i = 0; i < columns * rows; ++i) {
+      keywords_.push_back("r" + std::to_string(i));
+      cells.push_back({keywords_.back().c_str(), std::pow(10, 1 + (i % columns) * 0.2),
+                       std::pow(10, (i / columns) * 0.2), "2%", "1"});
+    }
+    Fill(cells);
+  }
+
+  OpportunityWindow& Open() {
+    QTest::mouseClick(control<QToolButton>("机会图"), Qt::LeftButton);
+    auto* map = window().findChild<OpportunityWindow*>();
+    EXPECT_NE(map, nullptr);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(map));
+    // The markers are thinned for the plot's size once the chart is laid out.
+    EXPECT_TRUE(WaitUntil([map] { return !map->Map()->chart()->plotArea().isEmpty(); }));
+    return *map;
+  }
+  QPoint At(OpportunityWindow& map, double popularity, double competition) {
+    return map.Map()->ViewportPosition(popularity, competition).toPoint();
+  }
+  void Drag(OpportunityWindow& map, QPoint from, QPoint to) {
+    QWidget* viewport = map.Map()->viewport();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, {});
+      QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  }
+  void Type(OpportunityWindow& map, const char* field, const char* text) {
+    auto* edit = qobject_cast<QLineEdit*>(map.Control(field));
+    ASSERT_NE(edit, nullptr) << field;
+    edit->setText(QString::fromUtf8(text));
+  }
+  QString LabelText(OpportunityWindow& map, const char* name) {
+    auto* label = qobject_cast<QLabel*>(map.Control(name));
+    return label ? label->text() : QStringLiteral("<missing>");
+  }
+  void Press(OpportunityWindow& map, const char* button) {
+    auto* push = qobject_cast<QPushButton*>(map.Control(button));
+    ASSERT_NE(push, nullptr) << button;
+    QTest::mouseClick(push, Qt::LeftButton);
+  }
+  std::vector<int> Checks() {
+    std::vector<int> states;
+    for (int row = 0; row < model().RowCount(); ++row) states.push_back(model().GetCheckState(row));
+    return states;
+  }
+
+  std::vector<std::string> keywords_;
+};
+
+TEST_F(OpportunityMapTest, ButtonSitsInItsSlotWithItsCaptionBelow) {
+  auto* button = control<QToolButton>("机会图");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->geometry(), QRect(968, 8, 55, 55));
+  EXPECT_EQ(button->accessibleName(), QStringLiteral("机会图"));
+  auto* caption = control<QLabel>("机会图标题");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->y(), 68);
+  EXPECT_EQ(caption->text(), QStringLiteral("机会图"));
+}
+
+TEST_F(OpportunityMapTest, ClickingAPointSelectsItsRowAndScrollsItIntoView) {
+  FillGrid(20, 15);  // 300 rows: the last ones lie below the list's fold
+  OpportunityWindow& map = Open();
+  const int row = 287;
+  const QPoint spot = At(map, std::pow(10, 1 + (row % 20) * 0.2), std::pow(10, (row / 20) * 0.2));
+  QTest::mouseClick(map.Map()->viewport(), Qt::LeftButton, {}, spot);
+  EXPECT_EQ(model().GetCurrentSelection(), row);
+  ResultView* list = window().List();
+  ASSERT_TRUE(WaitUntil([&] {
+    return list->viewport()->rect().intersects(list->visualRect(model().index(row, 0)));
+  }));
+  EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), row);
+
+  // A click beside every point selects nothing new.
+  model().SetCurrentSelection(3);
+  QTest::mouseClick(map.Map()->viewport(), Qt::LeftButton, {}, spot + QPoint(20, 0));
+  EXPECT_EQ(model().GetCurrentSelection(), 3);
+}
+
+TEST_F(OpportunityMapTest, ClickFindsTheRowAfterRowsAboveItWereDeleted) {
+  FillGrid(5, 5);
+  OpportunityWindow& map = Open();
+  const QPoint spot = At(map, std::pow(10, 1 + 4 * 0.2), std::pow(10, 4 * 0.2));  // r24
+  model().DeleteRows({0, 1});  // the map has not followed yet
+  QTest::mouseClick(map.Map()->viewport(), Qt::LeftButton, {}, spot);
+  EXPECT_EQ(model().GetCurrentSelection(), 22);
+  EXPECT_EQ(model().GetCellText(22, kColKeyword), "r24");
+}
+
+TEST_F(OpportunityMapTest, DraggingARectangleChecksTheRowsInsideIt) {
+  FillGrid(5, 5);
+  Fill({{"off the map", 0, 5, "2%", "1"}});  // row 25
+  model().SetCheckState(0, 1);               // outside the rectangle: stays checked
+  OpportunityWindow& map = Open();
+  // Around the middle 3 × 3 block: columns and rows 1..3, half a step beyond.
+  const QPoint from = At(map, std::pow(10, 1 + 0.1), std::pow(10, 3 * 0.2 + 0.1));
+  const QPoint to = At(map, std::pow(10, 1 + 0.7), std::pow(10, 0.1));
+  Drag(map, from, to);
+  std::vector<int> expected(26, 0);
+  expected[0] = 1;
+  for (int y = 1; y <= 3; ++y) {
+    for (int x = 1; x <= 3; ++x) expected[y * 5 + x] = 1;
+  }
+  EXPECT_EQ(Checks(), expected);
+}
+
+TEST_F(OpportunityMapTest, CheckProfitableChecksExactlyTheProfitableRows) {
+  // Price 100 yuan, margin 50 %: a click earns 0.5 × the conversion rate in yuan.
+  Fill({{"equal", 100, 10, "2%", "1"},         // break-even 1: profitable
+        {"dearer", 200, 10, "2%", "1.01"},     // not
+        {"cheap", 300, 10, "10%", "0.5"},      // break-even 5: profitable
+        {"no price", 400, 10, "10%", ""},      // not on the map
+        {"no rate", 500, 10, "0%", "0.01"}});  // not on the map
+  model().SetCheckStates({0, 1, 0, 1, 1});
+  OpportunityWindow& map = Open();
+  Type(map, "客单价", "１００");  // full-width digits read as ASCII
+  Type(map, "毛利率", "50%");
+  Press(map, "勾选可盈利的词");
+  EXPECT_EQ(Checks(), (std::vector<int>{1, 0, 1, 0, 0}));
+  EXPECT_EQ(LabelText(map, "盈利汇总"), QStringLiteral("可盈利的词 2 个，搜索人气合计 400。"));
+  EXPECT_EQ(LabelText(map, "未画出的行"),
+            QStringLiteral("2 行未画出：搜索人气、竞争度、支付转化率或直通车参考价为空、为 0 "
+                           "或不是有限数。"));
+  // The map rings both, under the legend entry "可盈利".
+  auto* ringed = qobject_cast<QScatterSeries*>(map.Map()->chart()->series().back());
+  ASSERT_NE(ringed, nullptr);
+  EXPECT_EQ(ringed->name(), QStringLiteral("可盈利"));
+  EXPECT_EQ(ringed->count(), 2);
+
+  // A bad figure: a hint beside it, no marks, and the button checks nothing.
+  Type(map, "毛利率", "五十");
+  ASSERT_TRUE(WaitUntil([&] { return !LabelText(map, "毛利率提示").isEmpty(); }));
+  EXPECT_EQ(LabelText(map, "毛利率提示"), QStringLiteral("只能填数字，如 35 即 35%"));
+  model().SetCheckStates({0, 1, 0, 1, 1});
+  Press(map, "勾选可盈利的词");
+  EXPECT_EQ(Checks(), (std::vector<int>{0, 1, 0, 1, 1}));
+  EXPECT_EQ(map.Assessment().profitableCount, 0);
+}
+
+TEST_F(OpportunityMapTest, FiguresStayWhileTheProgramRuns) {
+  OpportunityWindow& map = Open();
+  Type(map, "客单价", "59.9");
+  map.close();
+  OpportunityWindow& again = Open();
+  EXPECT_EQ(&again, &map);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(again.Control("客单价"))->text(), QStringLiteral("59.9"));
+}
+
+TEST_F(OpportunityMapTest, SavePictureWritesAPngThroughTheSaveDialog) {
+  FillGrid(5, 5);
+  OpportunityWindow& map = Open();
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("机会图.png"));
+
+  dialogs.saveAnswer = std::nullopt;  // cancelled: nothing written
+  Press(map, "保存图片");
+  EXPECT_EQ(dialogs.saveDialogs, 1);
+  EXPECT_FALSE(QFile::exists(path));
+
+  dialogs.saveAnswer = path;
+  Press(map, "保存图片");
+  EXPECT_EQ(dialogs.saveDialogs, 2);
+  EXPECT_EQ(dialogs.askedSuffix, QStringLiteral("png"));
+  QImageReader reader(path);
+  EXPECT_EQ(reader.format(), QByteArray("png"));
+  EXPECT_EQ(reader.size(), map.Map()->size() * map.Map()->devicePixelRatio());
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+
+  dialogs.saveAnswer = folder.filePath(QStringLiteral("no such folder/map.png"));
+  Press(map, "保存图片");
+  EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
+TEST_F(OpportunityMapTest, MapFollowsRowsAddedAndDeleted) {
+  FillGrid(3, 1);
+  OpportunityWindow& map = Open();
+  EXPECT_EQ(map.Points().points.size(), 3u);
+  Fill({{"new", 50, 5, "3%", "1"}, {"blank", 0, 0, "", ""}});
+  ASSERT_TRUE(WaitUntil([&] { return map.Points().points.size() == 4u; }));
+  EXPECT_EQ(map.Points().leftOut, 1);
+  model().DeleteRows({0, 1});
+  ASSERT_TRUE(WaitUntil([&] { return map.Points().points.size() == 2u; }));
+  EXPECT_EQ(map.Points().points[0].keyword, "r2");
+}
+
+}  // namespace
+}  // namespace kwq::gui

@@ -22,6 +22,7 @@
 #include "gui/ResultListModel.h"
 #include "gui/ResultView.h"
 #include "gui/opportunity/OpportunityIcon.h"
+#include "screen/WindowPlacement.h"
 
 namespace kwq::gui {
 
@@ -76,6 +77,15 @@ Edit* MakeEdit(QWidget* parent, const char* layoutName, const QLabel* label, int
   return Place(edit, layoutName, x, y, width, height);
 }
 
+// A group box that screen readers call by its own title: left to Qt, a box inside another
+// box is announced with the outer box's title.
+QGroupBox* MakeGroupBox(QWidget* parent, const char* layoutName, const char* title, int x, int y,
+                        int width, int height) {
+  auto* box = new QGroupBox(QString::fromUtf8(title), parent);
+  box->setAccessibleName(box->title());
+  return Place(box, layoutName, x, y, width, height);
+}
+
 QToolButton* MakePictureButton(QWidget* parent, const char* layoutName, const QIcon& icon,
                                const char* caption, int x, int y) {
   auto* button = new QToolButton(parent);
@@ -122,6 +132,17 @@ void MainWindow::showEvent(QShowEvent* event) {
     topLeft.setY(std::max(topLeft.y(), available.top()));
     move(topLeft);
   }
+}
+
+QToolButton* MainWindow::AddPictureButton(const char* caption, const QIcon& icon, int x) {
+  auto* button = MakePictureButton(this, caption, icon, caption, x, 8);
+  const QByteArray labelName = QByteArray(caption) + "标签";
+  auto* label = MakeLabel(this, labelName.constData(), caption, x - 2, 68, 64, 16);
+  label->setContentsMargins(0, 0, 0, 0);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  button->show();
+  label->show();
+  return button;
 }
 
 void MainWindow::BuildTopRow() {
@@ -174,8 +195,7 @@ void MainWindow::BuildTopRow() {
 }
 
 void MainWindow::BuildFilterPanel() {
-  filterPanel_ =
-      Place(new QGroupBox(QStringLiteral("筛选配置"), this), "分组框1", 1173, 81, 339, 528);
+  filterPanel_ = MakeGroupBox(this, "分组框1", "筛选配置", 1173, 81, 339, 528);
   QWidget* panel = filterPanel_;
 
   const QLabel* minConversion = MakeLabel(panel, "透明标签23", "最低转化率：", 28, 38, 64, 32);
@@ -205,8 +225,7 @@ void MainWindow::BuildFilterPanel() {
       Place(new QPushButton(QStringLiteral("启动筛选"), panel), "按钮3", 208, 48, 107, 39);
   connect(start, &QPushButton::clicked, this, &MainWindow::filterClicked);
 
-  auto* words =
-      Place(new QGroupBox(QStringLiteral("删除词表"), panel), "分组框2", 10, 226, 313, 261);
+  QGroupBox* words = MakeGroupBox(panel, "分组框2", "删除词表", 10, 226, 313, 261);
   auto* wordsEdit = Place(new QPlainTextEdit(words), "编辑框8", 8, 29, 289, 208);
   wordsEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   wordsEdit->setAccessibleName(words->title());
@@ -242,6 +261,7 @@ bool MainWindow::FilterPanelShown() const { return filterPanel_->isVisibleTo(thi
 void MainWindow::ShowFilterPanel() {
   SetClientWidth(kWideWidth);
   filterPanel_->show();
+  KeepFrameOnScreen();
 }
 
 void MainWindow::HideFilterPanel() {
@@ -249,6 +269,9 @@ void MainWindow::HideFilterPanel() {
   // Off the client area it would still show its left edge: the panel starts 5 pixels
   // inside the narrow window. Hidden, its boxes keep their texts.
   filterPanel_->hide();
+  // Back where it was before the panel moved it.
+  if (positionBeforePanel_) move(*positionBeforePanel_);
+  positionBeforePanel_.reset();
 }
 
 void MainWindow::ShowListMenu(const QPoint& globalPos) { menu_->popup(globalPos); }
@@ -256,6 +279,20 @@ void MainWindow::ShowListMenu(const QPoint& globalPos) { menu_->popup(globalPos)
 void MainWindow::SetClientWidth(int width) {
   // Position and height stay; the seller cannot resize the window.
   setFixedSize(width, kHeight);
+}
+
+void MainWindow::KeepFrameOnScreen() {
+  const QScreen* screen = this->screen();
+  if (!isVisible() || !screen) return;
+  const QRect frame = frameGeometry();
+  const QRect available = screen->availableGeometry();
+  const screen::Position placed =
+      screen::KeepInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                         {available.x(), available.y(), available.width(), available.height()});
+  const QPoint to(placed.x, placed.y);
+  if (to == frame.topLeft()) return;
+  if (!positionBeforePanel_) positionBeforePanel_ = pos();
+  move(to);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

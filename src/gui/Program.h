@@ -11,7 +11,9 @@
 #include "gui/MainWindowControls.h"
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
+#include "gui/analysis/AnalysisTools.h"
 #include "session/CookieJar.h"
+#include "text/Codepage.h"
 
 namespace kwq::gui {
 
@@ -26,6 +28,11 @@ class WakeSleeper : public Sleeper {
  private:
   WakeSignal& wake_;
 };
+
+// Checked once before the window opens: every text the program shows and writes passes
+// through ICU's GBK converter. When it cannot be opened, says so in a message box and on
+// stderr and returns false; main() then ends with a non-zero status.
+bool CheckCodePageSupport(Dialogs& dialogs, const char* converter = kGbkConverterName);
 
 struct ProgramOptions {
   Hosts hosts{};                 // the product's hosts unless a test points them elsewhere
@@ -47,6 +54,7 @@ class Program {
   CookieJar& Cookies() { return cookies_; }
   AppContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
+  AnalysisTools& Analysis() { return *analysis_; }
 
   // Ends the program's work: wakes every wait, cancels transfers, waits for the workers
   // to finish, then releases the state's texts. Safe to call more than once.
@@ -69,6 +77,7 @@ class Program {
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
   AppContext context_;
+  AnalysisTools* analysis_;  // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   bool shutDown_ = false;
 };

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "http/HttpFailure.h"
 #include "text/Text.h"
@@ -46,5 +48,13 @@ struct HttpResult {
 };
 
 HttpResult HttpFetch(const HttpRequest& request);
+
+// The two halves of HttpFetch that read header bytes, for the fuzz target.
+// The request's header lines as they go out (the caller's, the defaults, the cookie line),
+// or nullopt when one would be refused (710): a CR, LF or NUL inside, a blank line, no name.
+std::optional<std::vector<Text>> RequestHeaderLines(const HttpRequest& request);
+// Reads the final answer's header block (status line, header lines, each ending in CR LF)
+// into the result's statusText, responseHeaders, returnedCookies and location.
+void ReadHeaderBlock(std::string_view rawBlock, HttpResult& result);
 
 }  // namespace kwq

@@ -115,6 +115,31 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"hidePicture", "图片框1", "分组框1", {11, 495, 24, 18}, ""}),
     test::CaseName{});
 
+// Screen readers call each group box by its own title (left to Qt, the inner box took the
+// outer one's); the layout name stays in the description.
+struct GroupBoxCase {
+  std::string name;
+  const char* layoutName;
+  const char* spoken;
+};
+
+class GroupBoxNameTest : public ProgramFixture,
+                         public ::testing::WithParamInterface<GroupBoxCase> {};
+
+TEST_P(GroupBoxNameTest, IsAnnouncedByItsOwnTitle) {
+  window().ShowFilterPanel();
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(control(GetParam().layoutName));
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name), U(GetParam().spoken));
+  EXPECT_EQ(accessible->text(QAccessible::Description), U(GetParam().layoutName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, GroupBoxNameTest,
+                         ::testing::Values(GroupBoxCase{"panel", "分组框1", "筛选配置"},
+                                           GroupBoxCase{"words", "分组框2", "删除词表"}),
+                         test::CaseName{});
+
 using MainWindowTest = ProgramFixture;
 
 QStringList Items(QComboBox* combo) {
@@ -184,12 +209,16 @@ TEST_F(MainWindowTest, FilterPanelShowsAndHidesWhateverTheWindowWas) {
   const QPoint position = window().pos();
   control<QLineEdit>("编辑框5")->setText(QStringLiteral("88"));
 
+  // Where the wide window goes on screens of each size is the screens test's matter; here a
+  // second click leaves it where the first put it.
+  QPoint widePosition;
   for (int click = 0; click < 2; ++click) {
     QTest::mouseClick(showButton, Qt::LeftButton);
     EXPECT_EQ(window().size(), QSize(1524, 681)) << "click " << click;
     EXPECT_TRUE(window().FilterPanelShown());
     EXPECT_TRUE(window().rect().contains(control("分组框1")->geometry()));
-    EXPECT_EQ(window().pos(), position);
+    if (click == 0) widePosition = window().pos();
+    EXPECT_EQ(window().pos(), widePosition);
   }
   for (int press = 0; press < 2; ++press) {
     QTest::mousePress(hideLabel, Qt::LeftButton);
@@ -240,6 +269,55 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"otherBoxKeepsLetters", "编辑框1", "abc2.50", "abc2.50",
                                  "abc2.50"}),
     test::CaseName{});
+
+TEST_F(MainWindowTest, NumberBoxKeepsItsTextWhileItsContextMenuIsOpen) {
+  window().ShowFilterPanel();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  auto* box = control<QLineEdit>("编辑框3");
+  box->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+  QTest::keyClicks(box, U("2.50"));
+
+  // The box's own menu tells it that it lost the focus to a popup; the seller has not left
+  // the box.
+  std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+  menu->popup(box->mapToGlobal(QPoint(4, 4)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  EXPECT_EQ(box->text(), U("2.50"));
+  menu->close();
+
+  control("编辑框8")->setFocus();  // a real departure rewrites it
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !box->hasFocus(); }));
+  EXPECT_EQ(box->text(), U("2.5"));
+}
+
+struct CodePageCase {
+  std::string name;
+  const char* converter;
+  bool usable;
+};
+
+class CodePageCheckTest : public ::testing::TestWithParam<CodePageCase> {};
+
+// Without the GBK converter every text would come out blank: the start is refused with a
+// message instead.
+TEST_P(CodePageCheckTest, RefusesToStartWithoutTheConverter) {
+  FakeDialogs dialogs;
+  EXPECT_EQ(CheckCodePageSupport(dialogs, GetParam().converter), GetParam().usable);
+  if (GetParam().usable) {
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+  } else {
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(U(GetParam().converter)))
+        << dialogs.messages[0].toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Converters, CodePageCheckTest,
+                         ::testing::Values(CodePageCase{"gbk", kGbkConverterName, true},
+                                           CodePageCase{"missing", "no-such-converter-936", false}),
+                         test::CaseName{});
 
 TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();

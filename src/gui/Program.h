@@ -77,7 +77,7 @@ class Program {
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
   AppContext context_;
-  AnalysisTools* analysis_;  // owned by the window
+  AnalysisTools* analysis_;                   // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   bool shutDown_ = false;
 };

@@ -234,7 +234,7 @@ TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
 TEST(StartFilterTest, NoThreadToRunOnIsReportedAndTheListKept) {
   MemoryResultList list;
   AddRow(list, {"1", "kw", "5"});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "10");
   AppState state;
   WorkerThreads workers([](std::function<void()>) -> std::thread {
@@ -343,7 +343,7 @@ TEST(StartFilterTest, ASortBetweenAnyTwoListCallsDeletesNoRowThatPassed) {
   AddRow(list, {"3", "c", "70", "", "", "", "", "9", "9%"});
   AddRow(list, {"4", "d", "500", "", "", "", "", "1", "9%"});
   AddRow(list, {"5", "e", "80", "", "", "", "", "1", "1%"});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "10");  // a goes
   window.SetEditText(control::kMaxClickPrice, "5");   // c goes
   window.SetEditText(control::kMinConversion, "2");   // e goes

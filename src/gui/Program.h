@@ -12,9 +12,9 @@
 #include "gui/DesktopServices.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
+#include "gui/MainWindowControls.h"
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
-#include "gui/MainWindowControls.h"
 #include "gui/analysis/AnalysisTools.h"
 #include "runs/RunTracker.h"
 #include "session/CookieJar.h"
@@ -106,7 +106,7 @@ class Program {
   RunTracker tracker_;
   AppContext context_;
   UndoHistory undo_;
-  AnalysisTools* analysis_;  // owned by the window
+  AnalysisTools* analysis_;                   // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   std::unique_ptr<ListStore> store_;
   std::unique_ptr<ListKeeper> keeper_;

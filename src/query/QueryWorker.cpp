@@ -37,14 +37,18 @@ const StatusTexts& Texts() {
 
 class SearchRun {
  public:
-  explicit SearchRun(AppContext& ctx) : ctx_(ctx) {}
+  SearchRun(AppContext& ctx, std::function<void(Checkpoint)> onLook)
+      : ctx_(ctx), onLook_(std::move(onLook)) {}
   void Execute(const UnfinishedRun* unfinished);
 
  private:
   bool Closing() const { return ctx_.state.wake.Closing(); }
   void SetStatus(const Text& text);
   // A checkpoint: waits out a pause, and tells whether the run is to stop.
-  bool StopSeen();
+  bool StopSeen(Checkpoint where);
+  void Look(Checkpoint where) {
+    if (onLook_) onLook_(where);
+  }
   Text RequestAnswer(const Text& encodedKeyword);
   void HandleWords(const ParsedAnswer& answer, const Text& seed);
   // Both steps return false to end the word loop.
@@ -57,6 +61,7 @@ class SearchRun {
   }
 
   AppContext& ctx_;
+  std::function<void(Checkpoint)> onLook_;
   ParsedAnswer::Regexes regexes_;
   QuerySettings settings_;
   int rowNumber_ = 0;
@@ -68,12 +73,14 @@ void SearchRun::SetStatus(const Text& text) {
   if (!Closing()) ctx_.window.SetStatusText(text);
 }
 
-bool SearchRun::StopSeen() {
+bool SearchRun::StopSeen(Checkpoint where) {
   AppState& state = ctx_.state;
+  Look(where);
   if (state.pauseRequested.load() == 1) {
     SetStatus(Texts().paused);
     while (state.pauseRequested.load() == 1 && state.stopRequested.load() != 1 && !Closing()) {
       state.wake.WaitForChange(kPausePoll);
+      Look(where);
     }
   }
   if (Closing()) return true;
@@ -105,7 +112,7 @@ void SearchRun::Execute(const UnfinishedRun* unfinished) {
   bool endReported = false;
   const int seedCount = static_cast<int>(settings_.seedKeywords.size());
   for (int seed = 0; seed < seedCount; ++seed) {
-    if (StopSeen()) break;  // checkpoint A
+    if (StopSeen(Checkpoint::kBeforeSeedRequest)) break;
     Report(&RunObserver::RequestStarted, seed);
     const Text encoded = UrlEncode(TrimSpaces(settings_.seedKeywords[seed]), false, true);
     const Text body = RequestAnswer(encoded);
@@ -140,7 +147,7 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
   const Text progressHead =
       seed + Texts().progressHas + std::to_string(n) + Texts().progressHandling;
   for (int k = 1; k <= n; ++k) {
-    if (StopSeen()) return;  // checkpoint B
+    if (StopSeen(Checkpoint::kBeforeWordProgress)) return;
     Report(&RunObserver::WordStarted, k);
     SetStatus(progressHead + std::to_string(k) + Texts().progressWords);
     const bool goOn =
@@ -150,7 +157,7 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
 }
 
 bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
-  if (StopSeen()) return false;  // checkpoint C
+  if (StopSeen(Checkpoint::kBeforeWordRow)) return false;
   // The number is spent only when the row is really added.
   const KeywordRow row = RelatedWordRow(answer, k, std::to_string(rowNumber_ + 1));
   if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) {
@@ -161,10 +168,10 @@ bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
 }
 
 bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k) {
-  if (StopSeen()) return false;  // checkpoint C
+  if (StopSeen(Checkpoint::kBeforeWordRow)) return false;
   const Text trimmedSeed = TrimSpaces(seed);
   if (trimmedSeed == TrimSpaces(answer.MatchValue(kColKeyword, k))) {
-    if (StopSeen()) return false;  // checkpoint D
+    if (StopSeen(Checkpoint::kBeforeMatchedSeedRow)) return false;
     KeywordRow row = answer.ParseRelatedWord(k);
     row[kColNumber] = NextRowNumber();
     row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
@@ -173,7 +180,7 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
     return false;
   }
   if (k == answer.WordCount()) {
-    if (StopSeen()) return false;  // checkpoint E
+    if (StopSeen(Checkpoint::kBeforeMissingSeedRow)) return false;
     KeywordRow row;
     row[kColNumber] = NextRowNumber();
     row[kColKeyword] = trimmedSeed;
@@ -217,8 +224,9 @@ bool StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run) {
   return StartRun(ctx, [ctx, run = std::move(run)]() mutable { QueryWorker(ctx, &run); });
 }
 
-void QueryWorker(AppContext& ctx, const UnfinishedRun* unfinished) {
-  SearchRun run(ctx);
+void QueryWorker(AppContext& ctx, const UnfinishedRun* unfinished,
+                 std::function<void(Checkpoint)> onLook) {
+  SearchRun run(ctx, std::move(onLook));
   run.Execute(unfinished);
 }
 

@@ -9,17 +9,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "ListFakes.h"
+#include "FakeDesktop.h"
+#include "FakeWindowControls.h"
+#include "ListRows.h"
 #include "listtools/ColumnSort.h"
 
 namespace kwq {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AddRow;
-using testing::FakeDesktop;
-using testing::FakeWindow;
-using testing::G;
+using test::AddRow;
+using test::FakeDesktop;
+using test::FakeWindowControls;
+using test::G;
 
 Text HeaderLine() {
   Text line;
@@ -102,7 +104,7 @@ class ExportListTest : public ::testing::Test {
 
   fs::path dir;
   MemoryResultList list;
-  FakeWindow window;
+  FakeWindowControls window;
   FakeDesktop desktop;
 };
 

@@ -19,10 +19,10 @@ namespace kwq {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FillSampleList;
-using testing::G;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test::FillSampleList;
+using test::G;
+using test::ReadBytes;
+using test::WriteBytes;
 
 // The output of a command (its exit status must be 0).
 std::string Run(const std::string& command) {
@@ -86,7 +86,7 @@ fs::path ConvertWithLibreOffice(const fs::path& file, const fs::path& folder,
   return folder / "out" / (file.stem().string() + "." + extension);
 }
 
-class ExternalReadersTest : public testing::ScratchFolder {};
+class ExternalReadersTest : public test::ScratchFolder {};
 
 TEST_F(ExternalReadersTest, OpenpyxlReadsNumbersAsNumbersAndTextsExactly) {
   MemoryResultList list;

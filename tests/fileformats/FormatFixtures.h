@@ -10,9 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "ListFakes.h"
+#include "FakeDesktop.h"
+#include "FakeWindowControls.h"
+#include "ListRows.h"
 
-namespace kwq::testing {
+namespace kwq::test {
 
 namespace fs = std::filesystem;
 
@@ -51,4 +53,4 @@ inline void FillSampleList(MemoryResultList& list) {
   AddRow(list, {"7", "行\r\n换\t表", "2", "", "", "", "", "", "", "", ""});
 }
 
-}  // namespace kwq::testing
+}  // namespace kwq::test

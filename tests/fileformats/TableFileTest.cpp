@@ -16,14 +16,14 @@ namespace kwq {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AddRow;
-using testing::FakeDesktop;
-using testing::FakeWindow;
-using testing::FillSampleList;
-using testing::G;
-using testing::KeywordsUtf8;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test::AddRow;
+using test::FakeDesktop;
+using test::FakeWindowControls;
+using test::FillSampleList;
+using test::G;
+using test::KeywordsUtf8;
+using test::ReadBytes;
+using test::WriteBytes;
 
 constexpr std::time_t kFixedTime = 1700000000;
 
@@ -42,7 +42,7 @@ void WriteList(ResultList& list, const fs::path& path) {
   }
 }
 
-class TableFileTest : public testing::ScratchFolder,
+class TableFileTest : public test::ScratchFolder,
                       public ::testing::WithParamInterface<const char*> {
  protected:
   // Opens `path` through 打开表格 into `into`.
@@ -52,7 +52,7 @@ class TableFileTest : public testing::ScratchFolder,
   }
 
   FakeDesktop desktop;
-  FakeWindow window;
+  FakeWindowControls window;
 };
 
 TEST_P(TableFileTest, RoundTripGivesTheIdenticalFile) {
@@ -114,7 +114,7 @@ std::string CsvHeader() {
   return BuildCsvText(ReadListColumns(empty));
 }
 
-class BadInputTest : public testing::ScratchFolder,
+class BadInputTest : public test::ScratchFolder,
                      public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadInputTest, SaysWhyAndLeavesTheListAsItWas) {
@@ -124,7 +124,7 @@ TEST_P(BadInputTest, SaysWhyAndLeavesTheListAsItWas) {
   AddRow(list, {"1", "原有", "3"});
   const std::vector<ListRow> before = list.ReadRows();
   FakeDesktop desktop;
-  FakeWindow window;
+  FakeWindowControls window;
   desktop.openAnswer = (dir / c.fileName).string();
   OpenTable(list, desktop, window);
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开失败：") + G(c.reason)});
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "这是 xlsx 工作簿，文件名却不是 .xlsx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class HugeFileTest : public testing::ScratchFolder {};
+class HugeFileTest : public test::ScratchFolder {};
 
 TEST_F(HugeFileTest, RefusedBySizeBeforeReading) {
   for (const char* name : {"huge.xls", "huge.csv", "huge.xlsx"}) {
@@ -180,7 +180,7 @@ struct ExportCase {
   const char* written;
 };
 
-class ExportFormatTest : public testing::ScratchFolder,
+class ExportFormatTest : public test::ScratchFolder,
                          public ::testing::WithParamInterface<ExportCase> {};
 
 TEST_P(ExportFormatTest, FormatFollowsTheName) {
@@ -188,7 +188,7 @@ TEST_P(ExportFormatTest, FormatFollowsTheName) {
   MemoryResultList list;
   FillSampleList(list);
   FakeDesktop desktop;
-  FakeWindow window;
+  FakeWindowControls window;
   desktop.saveAnswer = (dir / c.typed).string();
   desktop.saveFileType = c.fileType;
   ExportList(list, desktop, window);

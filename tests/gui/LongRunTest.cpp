@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "FakeMarketService.h"
+#include "AnswerFixtures.h"
+#include "FakeRelatedWordService.h"
 #include "GateSleeper.h"
 #include "ProgramFixture.h"
 #include "gui/GuiText.h"
@@ -29,9 +30,9 @@ class LongRunTest : public ProgramFixture {
     std::string pattern = (fs::temp_directory_path() / "kwq-longrun-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     storeFolder_ = pattern;
-    service.SetAnswer("dress", FakeMarketService::AnswerFor({"连衣裙", "长裙"}));
-    service.SetAnswer("skirt", FakeMarketService::AnswerFor({"半身裙"}));
-    service.SetAnswer("shoe", FakeMarketService::AnswerFor({"鞋"}));
+    service.SetAnswer("dress", test::AnswerFor({"连衣裙", "长裙"}));
+    service.SetAnswer("skirt", test::AnswerFor({"半身裙"}));
+    service.SetAnswer("shoe", test::AnswerFor({"鞋"}));
     Restart();
   }
   void TearDown() override {
@@ -62,8 +63,8 @@ class LongRunTest : public ProgramFixture {
   }
   QProgressBar* bar() { return control<QProgressBar>("运行进度"); }
 
-  FakeMarketService service;
-  GateSleeper sleeper;
+  test::FakeRelatedWordService service;
+  test::GateSleeper sleeper;
   fs::path storeFolder_;
 };
 
@@ -108,14 +109,12 @@ TEST_F(LongRunTest, ResumeAfterAStopAsksTheSeedsLeft) {
   window().MenuAction(MainWindow::kStop)->trigger();
   sleeper.Open();
   ASSERT_TRUE(WaitUntil([&] { return Finished() && resume->isEnabled(); }));
-  ASSERT_EQ(service.Targets().size(), 1u);
+  ASSERT_EQ(service.Requests().size(), 1u);
 
   resume->trigger();
   ASSERT_TRUE(WaitUntil([&] { return program->Workers().Running() == 0 && Finished(); }));
-  const auto targets = service.Targets();
-  ASSERT_EQ(targets.size(), 3u);
-  EXPECT_NE(targets[1].find("keyword=%73%6B%69%72%74&"), std::string::npos) << targets[1];
-  EXPECT_NE(targets[2].find("keyword=%73%68%6F%65&"), std::string::npos) << targets[2];
+  EXPECT_EQ(service.EncodedKeywords(),
+            (std::vector<std::string>{"%64%72%65%73%73", "%73%6B%69%72%74", "%73%68%6F%65"}));
   EXPECT_EQ(Keywords(), (QStringList{U("连衣裙"), U("长裙"), U("半身裙"), U("鞋")}));
   EXPECT_EQ(program->List().ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "1", "2"}));
   program->RefreshRunProgress();

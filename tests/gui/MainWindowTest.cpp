@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"words", "编辑框8", "分组框2", {8, 29, 289, 208}, ""},
         ControlCase{"hide", "透明标签9", "分组框1", {19, 488, 84, 32}, "    点击隐藏"},
         ControlCase{"hidePicture", "图片框1", "分组框1", {11, 495, 24, 18}, ""}),
-    testing_support::CaseName{});
+    test::CaseName{});
 
 // Screen readers call each group box by its own title (left to Qt, the inner box took the
 // outer one's); the layout name stays in the description.
@@ -138,7 +138,7 @@ TEST_P(GroupBoxNameTest, IsAnnouncedByItsOwnTitle) {
 INSTANTIATE_TEST_SUITE_P(Boxes, GroupBoxNameTest,
                          ::testing::Values(GroupBoxCase{"panel", "分组框1", "筛选配置"},
                                            GroupBoxCase{"words", "分组框2", "删除词表"}),
-                         testing_support::CaseName{});
+                         test::CaseName{});
 
 using MainWindowTest = ProgramFixture;
 
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "0.12345678901234", "0.1234567890123"},
                       NumberCase{"otherBoxKeepsLetters", "编辑框1", "abc2.50", "abc2.50",
                                  "abc2.50"}),
-    testing_support::CaseName{});
+    test::CaseName{});
 
 TEST_F(MainWindowTest, NumberBoxKeepsItsTextWhileItsContextMenuIsOpen) {
   window().ShowFilterPanel();
@@ -317,7 +317,7 @@ TEST_P(CodePageCheckTest, RefusesToStartWithoutTheConverter) {
 INSTANTIATE_TEST_SUITE_P(Converters, CodePageCheckTest,
                          ::testing::Values(CodePageCase{"gbk", kGbkConverterName, true},
                                            CodePageCase{"missing", "no-such-converter-936", false}),
-                         testing_support::CaseName{});
+                         test::CaseName{});
 
 TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();

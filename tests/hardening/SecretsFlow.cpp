@@ -12,12 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "AnswerFixtures.h"
+#include "FakeDesktop.h"
+#include "FakeSleeper.h"
+#include "FakeWindowControls.h"
 #include "LocalHttpServer.h"
 #include "SecretValues.h"
 #include "app/MemoryResultList.h"
@@ -34,70 +35,16 @@
 namespace kwq {
 namespace {
 
-class ConsoleWindow : public WindowControls {
- public:
-  int GetComboIndex(std::string_view) override { return 0; }
-  bool IsTicked(std::string_view) override { return false; }
-  Text GetEditText(std::string_view control) override {
-    std::lock_guard lock(mutex_);
-    return edits_[std::string(control)];
-  }
-  Text GetCaption(std::string_view control) override {
-    std::lock_guard lock(mutex_);
-    return captions_[std::string(control)];
-  }
-  void SetCaption(std::string_view control, const Text& caption) override {
-    std::lock_guard lock(mutex_);
-    captions_[std::string(control)] = caption;
+// The window's texts written to stdout, as a console program would.
+void WriteToConsole(test::FakeWindowControls& window) {
+  window.onStatus = [](const Text& text) { std::printf("status: %s\n", GbkToUtf8(text).c_str()); };
+  window.onMessage = [](const Text& text) {
+    std::printf("message: %s\n", GbkToUtf8(text).c_str());
+  };
+  window.onCaption = [](std::string_view control, const Text& caption) {
     std::printf("caption %s: %s\n", std::string(control).c_str(), GbkToUtf8(caption).c_str());
-  }
-  void SetStatusText(const Text& text) override {
-    std::lock_guard lock(mutex_);
-    std::printf("status: %s\n", GbkToUtf8(text).c_str());
-  }
-  void ShowMessage(const Text& message) override {
-    std::lock_guard lock(mutex_);
-    std::printf("message: %s\n", GbkToUtf8(message).c_str());
-  }
-  void SetEditText(std::string_view control, Text text) {
-    std::lock_guard lock(mutex_);
-    edits_[std::string(control)] = std::move(text);
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, Text> edits_;
-  std::map<std::string, Text> captions_;
-};
-
-class HomeDesktop : public DesktopServices {
- public:
-  explicit HomeDesktop(std::filesystem::path folder) : folder_(std::move(folder)) {
-    std::filesystem::create_directories(folder_);
-  }
-  void SetClipboardText(const Text& text) override {
-    std::printf("clipboard: %s", GbkToUtf8(text).c_str());
-  }
-  std::string DesktopFolder() override { return folder_.string(); }
-  std::optional<SaveChoice> AskSaveFileName(const std::string& initialFolder,
-                                            const std::vector<std::string>&) override {
-    return SaveChoice{(std::filesystem::path(initialFolder) / "keywords.xls").string(), 0};
-  }
-  bool AskToReplace(const std::string&) override { return true; }
-  std::optional<std::string> AskOpenFileName(const std::string&,
-                                             const std::vector<std::string>&) override {
-    return std::nullopt;
-  }
-
- private:
-  std::filesystem::path folder_;
-};
-
-// The pause after each seed keyword is no part of what is tested here.
-class NoPause : public Sleeper {
- public:
-  bool SleepFor(std::chrono::milliseconds) override { return true; }
-};
+  };
+}
 
 bool Holds(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
@@ -131,7 +78,7 @@ class Portal {
         res.set_content("{\"code\":500}", "application/json");
         return;
       }
-      res.set_content(AnswerFor({"连衣裙女", "连衣裙夏", "长裙"}),
+      res.set_content(test::AnswerFor({"连衣裙女", "连衣裙夏", "长裙"}),
                       "application/json;charset=UTF-8");
     });
     http_.Start();
@@ -166,10 +113,18 @@ int Run() {
   Hosts hosts{"http://", portal.Host() + "/mc", portal.Host(), 5};
   AppState state;
   MemoryResultList list;
-  ConsoleWindow window;
-  HomeDesktop desktop(std::filesystem::path(home) / "Desktop");
+  test::FakeWindowControls window;
+  WriteToConsole(window);
+  for (std::string_view list : {control::kDelay, control::kPeriod, control::kDevice}) {
+    window.SetComboIndex(list, 0);
+  }
+  const std::filesystem::path desktopFolder = std::filesystem::path(home) / "Desktop";
+  std::filesystem::create_directories(desktopFolder);
+  test::FakeDesktop desktop;
+  desktop.desktopFolder = desktopFolder.string();
+  desktop.saveAnswer = (desktopFolder / "keywords.xls").string();
   WorkerThreads workers;
-  NoPause sleeper;
+  test::FakeSleeper sleeper;
   RunTracker tracker(SystemClock::Instance());
   AppContext ctx{state,   list,    window, jar,     desktop, SystemClock::Instance(),
                  sleeper, workers, hosts,  &tracker};
@@ -191,6 +146,7 @@ int Run() {
 
   CheckAllRows(list);
   CopyCheckedKeywords(list, desktop, window);
+  if (desktop.clipboard) std::printf("clipboard: %s", GbkToUtf8(*desktop.clipboard).c_str());
   ExportList(list, desktop, window);
   keeper.reset();
   opening.store.reset();

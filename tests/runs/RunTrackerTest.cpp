@@ -9,7 +9,11 @@
 
 #include "AnswerFixtures.h"
 #include "FakeRelatedWordService.h"
-#include "QueryFakes.h"
+#include "CountingCookieStore.h"
+#include "FakeClock.h"
+#include "FakeDesktop.h"
+#include "FakeSleeper.h"
+#include "FakeWindowControls.h"
 #include "app/MemoryResultList.h"
 #include "query/QueryWorker.h"
 #include "text/Codepage.h"
@@ -24,6 +28,14 @@ void PrintTo(const RunProgress& p, std::ostream* out) {
 }
 
 namespace {
+
+using test::AnswerFor;
+using test::FakeRelatedWordService;
+using test::CountingCookieStore;
+using test::FakeClock;
+using test::FakeDesktop;
+using test::FakeSleeper;
+using test::FakeWindowControls;
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
@@ -41,15 +53,15 @@ class RunTrackerTest : public ::testing::Test {
             cookies, desktop, clock,
             sleeper, workers, Hosts{"http://", service.Host(), "127.0.0.1:1"},
             &tracker} {
-    window.captions[std::string(control::kSignIn)] = Gbk("登录成功");
-    window.comboIndexes[std::string(control::kDelay)] = 0;   // 3 s
-    window.comboIndexes[std::string(control::kPeriod)] = 1;  // 7 days
-    window.comboIndexes[std::string(control::kDevice)] = 0;
+    window.SetCaption(control::kSignIn, Gbk("登录成功"));
+    window.SetComboIndex(control::kDelay, 0);   // 3 s
+    window.SetComboIndex(control::kPeriod, 1);  // 7 days
+    window.SetComboIndex(control::kDevice, 0);
     state.token.Set("tok");
-    service.SetAnswer("%73%31", AnswerFor({"w1", "w2", "w3"}));  // s1
-    service.SetAnswer("%73%32", AnswerFor({"w2", "w4"}));        // s2
-    service.SetAnswer("%73%33", AnswerFor({"w4", "w5", "w1"}));  // s3
-    service.SetAnswer("%73%34", AnswerFor({"w6"}));              // s4
+    service.SetAnswer("s1", AnswerFor({"w1", "w2", "w3"}));
+    service.SetAnswer("s2", AnswerFor({"w2", "w4"}));
+    service.SetAnswer("s3", AnswerFor({"w4", "w5", "w1"}));
+    service.SetAnswer("s4", AnswerFor({"w6"}));
     sleeper.onSleepFor = [this](milliseconds pause) { clock.Advance(pause); };
   }
   ~RunTrackerTest() override { workers.JoinAll(); }
@@ -63,21 +75,13 @@ class RunTrackerTest : public ::testing::Test {
     StartUnfinishedSearch(ctx, tracker.TakeUnfinished());
     workers.JoinAll();
   }
-  std::vector<std::string> RequestedKeywords() {
-    std::vector<std::string> keywords;
-    for (const auto& r : service.Requests()) {
-      const std::size_t from = r.target.find("&keyword=") + 9;
-      keywords.push_back(r.target.substr(from, r.target.find("&sycmToken=") - from));
-    }
-    return keywords;
-  }
 
   FakeRelatedWordService service;
-  FakeWindow window;
+  FakeWindowControls window;
   FakeClock clock;
   FakeSleeper sleeper;
   CountingCookieStore cookies;
-  NoDesktop desktop;
+  FakeDesktop desktop;
   AppState state;
   MemoryResultList list;
   WorkerThreads workers;
@@ -162,7 +166,7 @@ class RunResumeTest : public RunTrackerTest, public ::testing::WithParamInterfac
 
 TEST_P(RunResumeTest, TheResumedRunAsksExactlyTheSeedsLeft) {
   const ResumeCase& c = GetParam();
-  if (c.noBuyOnSecond) service.SetAnswer("%73%32", AnswerFor({"w9"}) + R"({"msg":"No Buy"})");
+  if (c.noBuyOnSecond) service.SetAnswer("s2", AnswerFor({"w9"}) + R"({"msg":"No Buy"})");
   service.OnRequest([&](int n) {
     if (n == c.stopAtRequest) StopQuery(state);
   });
@@ -176,10 +180,10 @@ TEST_P(RunResumeTest, TheResumedRunAsksExactlyTheSeedsLeft) {
   EXPECT_EQ(left.choices, (RunChoices{3000, false, 0, 1}));
 
   // The window's choices have changed since; the rest runs with the run's own.
-  window.comboIndexes[std::string(control::kDelay)] = 2;   // 8 s
-  window.comboIndexes[std::string(control::kDevice)] = 2;  // 无线端
+  window.SetComboIndex(control::kDelay, 2);   // 8 s
+  window.SetComboIndex(control::kDevice, 2);  // 无线端
   window.SetEditText(control::kSeedKeywords, Gbk("other"));
-  service.SetAnswer("%73%32", AnswerFor({"w2", "w4"}));
+  service.SetAnswer("s2", AnswerFor({"w2", "w4"}));
   service.OnRequest(nullptr);
   const std::size_t before = service.Requests().size();
   const std::size_t pausesBefore = sleeper.Requested().size();
@@ -189,7 +193,7 @@ TEST_P(RunResumeTest, TheResumedRunAsksExactlyTheSeedsLeft) {
   std::vector<std::string> resumed;
   for (std::size_t i = before; i < requests.size(); ++i) {
     EXPECT_NE(requests[i].target.find("&dateType=recent7&device=0&"), std::string::npos);
-    resumed.push_back(RequestedKeywords()[i]);
+    resumed.push_back(service.EncodedKeywords()[i]);
   }
   EXPECT_EQ(resumed, c.resumedRequests);
   for (std::size_t i = pausesBefore; i < sleeper.Requested().size(); ++i) {

@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "QueryFakes.h"
+#include "CountingCookieStore.h"
+#include "FakeClock.h"
+#include "FakeDesktop.h"
+#include "FakeSleeper.h"
+#include "FakeWindowControls.h"
 #include "app/MemoryResultList.h"
 #include "query/QueryWorker.h"
 #include "runs/RunTracker.h"
@@ -18,6 +22,12 @@
 
 namespace kwq {
 namespace {
+
+using test::CountingCookieStore;
+using test::FakeClock;
+using test::FakeDesktop;
+using test::FakeSleeper;
+using test::FakeWindowControls;
 
 // "a,b" -> the seed box's "a\r\nb".
 Text Seeds(const std::string& list) {
@@ -38,15 +48,15 @@ int Main(int argc, char** argv) {
   }
   ListStore& store = *opening.store;
 
-  FakeWindow window;
-  window.captions[std::string(control::kSignIn)] = Gbk("登录成功");
-  window.comboIndexes[std::string(control::kDelay)] = 0;
-  window.comboIndexes[std::string(control::kPeriod)] = 0;
-  window.comboIndexes[std::string(control::kDevice)] = 0;
+  FakeWindowControls window;
+  window.SetCaption(control::kSignIn, Gbk("登录成功"));
+  window.SetComboIndex(control::kDelay, 0);
+  window.SetComboIndex(control::kPeriod, 0);
+  window.SetComboIndex(control::kDevice, 0);
   FakeClock clock = FakeClock::At(2024, 3, 6);
   FakeSleeper sleeper;
   CountingCookieStore cookies;
-  NoDesktop desktop;
+  FakeDesktop desktop;
   AppState state;
   state.token.Set("tok");
   MemoryResultList list;

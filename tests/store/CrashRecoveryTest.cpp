@@ -25,6 +25,8 @@ namespace kwq {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AnswerFor;
+using test::FakeRelatedWordService;
 
 class CrashRecoveryTest : public ::testing::Test {
  protected:
@@ -32,11 +34,11 @@ class CrashRecoveryTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "kwq-crash-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
     root_ = pattern;
-    service.SetAnswer("%73%31", AnswerFor({"w1", "w2"}));  // s1
-    service.SetAnswer("%73%32", AnswerFor({"w2", "w3"}));  // s2
-    service.SetAnswer("%73%33", AnswerFor({"w4"}));        // s3
-    service.SetAnswer("%73%34", AnswerFor({"w5", "w1"}));  // s4
-    service.SetAnswer("%73%35", AnswerFor({"w6"}));        // s5
+    service.SetAnswer("s1", AnswerFor({"w1", "w2"}));
+    service.SetAnswer("s2", AnswerFor({"w2", "w3"}));
+    service.SetAnswer("s3", AnswerFor({"w4"}));
+    service.SetAnswer("s4", AnswerFor({"w5", "w1"}));
+    service.SetAnswer("s5", AnswerFor({"w6"}));
   }
   ~CrashRecoveryTest() override { fs::remove_all(root_); }
 
@@ -75,14 +77,8 @@ class CrashRecoveryTest : public ::testing::Test {
   }
   fs::path out() const { return root_ / "stdout"; }
   std::vector<std::string> RequestedKeywords(std::size_t from) {
-    std::vector<std::string> keywords;
-    const auto requests = service.Requests();
-    for (std::size_t i = from; i < requests.size(); ++i) {
-      const std::string& target = requests[i].target;
-      const std::size_t at = target.find("&keyword=") + 9;
-      keywords.push_back(target.substr(at, target.find("&sycmToken=") - at));
-    }
-    return keywords;
+    const std::vector<std::string> keywords = service.EncodedKeywords();
+    return {keywords.begin() + std::min(from, keywords.size()), keywords.end()};
   }
 
   fs::path root_;

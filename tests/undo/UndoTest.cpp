@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "../listtools/ListFakes.h"
+#include "FakeWindowControls.h"
+#include "ListRows.h"
 #include "listtools/ColumnSort.h"
 #include "undo/UndoableCommands.h"
 
 namespace kwq {
 namespace {
 
-using testing::FakeWindow;
-using testing::G;
+using test::FakeWindowControls;
+using test::G;
 
 // Everything undo must give back: every row whole, and the titles.
 struct ListState {
@@ -47,7 +48,7 @@ enum class Command { kClear, kDeleteChecked, kFilter };
 // Runs one removing command as the window does and records it.
 void RunCommand(Command command, MemoryResultList& list, UndoHistory& history) {
   AppState state;
-  FakeWindow window;
+  FakeWindowControls window;
   switch (command) {
     case Command::kClear:
       ClearListUndoable(list, history);

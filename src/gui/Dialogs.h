@@ -34,8 +34,8 @@ class Dialogs {
                                                  const QStringList& filters) = 0;
   // A question with the buttons `yes` and `no`; true for `yes`. Closing the box says no.
   // Enter presses `no` unless `yesIsDefault`.
-  virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& yes,
-                        const QString& no, bool yesIsDefault = false) = 0;
+  virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& yes, const QString& no,
+                        bool yesIsDefault = false) = 0;
 };
 
 // The real boxes and file dialog.

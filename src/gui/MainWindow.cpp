@@ -23,8 +23,8 @@
 #include "gui/ResultListModel.h"
 #include "gui/ResultView.h"
 #include "gui/find/FindBar.h"
-#include "gui/runs/RunProgressBar.h"
 #include "gui/opportunity/OpportunityIcon.h"
+#include "gui/runs/RunProgressBar.h"
 #include "screen/WindowPlacement.h"
 
 namespace kwq::gui {

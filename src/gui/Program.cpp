@@ -210,7 +210,6 @@ void Program::OfferStoredList() {
   RefreshRunProgress();
 }
 
-
 void Program::ShowOpportunityMap() {
   // One window for the program's life, so the typed price and margin stay while it runs.
   if (!opportunity_) opportunity_ = new OpportunityWindow(model_, dialogs_, &window_);

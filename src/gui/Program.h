@@ -50,7 +50,7 @@ struct ProgramOptions {
   const Clock* clock = nullptr;  // nullptr: the system clock
   Sleeper* sleeper = nullptr;    // nullptr: sleeps that closing the window cuts short
   // Where the list is kept safe from crashes; empty: nowhere.
-  std::filesystem::path listStoreFolder;
+  std::filesystem::path listStoreFolder{};
 };
 
 class Program {

@@ -5,11 +5,11 @@
 
 #include "FormatFixtures.h"
 #include "fileformats/CsvText.h"
+#include "fileformats/Export.h"
+#include "fileformats/OpenTable.h"
 #include "fileformats/TabText.h"
 #include "fileformats/XlsxFile.h"
 #include "listtools/ColumnSort.h"
-#include "fileformats/Export.h"
-#include "fileformats/OpenTable.h"
 #include "text/Codepage.h"
 
 namespace kwq {
@@ -114,8 +114,7 @@ std::string CsvHeader() {
   return BuildCsvText(ReadListColumns(empty));
 }
 
-class BadInputTest : public test::ScratchFolder,
-                     public ::testing::WithParamInterface<BadFile> {};
+class BadInputTest : public test::ScratchFolder, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadInputTest, SaysWhyAndLeavesTheListAsItWas) {
   const BadFile& c = GetParam();
@@ -212,13 +211,11 @@ TEST_P(ExportFormatTest, FormatFollowsTheName) {
   EXPECT_EQ(read.rows.size(), 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ExportFormatTest,
-                         ::testing::Values(ExportCase{"a", 0, "a.xls"},
-                                           ExportCase{"a", 1, "a.xlsx"},
-                                           ExportCase{"a", 2, "a.csv"},
-                                           ExportCase{"a.XLSX", 0, "a.XLSX"},
-                                           ExportCase{"a.csv", 1, "a.csv"},
-                                           ExportCase{"a.txt", 1, "a.txt"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExportFormatTest,
+    ::testing::Values(ExportCase{"a", 0, "a.xls"}, ExportCase{"a", 1, "a.xlsx"},
+                      ExportCase{"a", 2, "a.csv"}, ExportCase{"a.XLSX", 0, "a.XLSX"},
+                      ExportCase{"a.csv", 1, "a.csv"}, ExportCase{"a.txt", 1, "a.txt"}));
 
 }  // namespace
 }  // namespace kwq

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "AnswerFixtures.h"
-#include "FakeRelatedWordService.h"
 #include "CountingCookieStore.h"
 #include "FakeClock.h"
 #include "FakeDesktop.h"
+#include "FakeRelatedWordService.h"
 #include "FakeSleeper.h"
 #include "FakeWindowControls.h"
 #include "app/MemoryResultList.h"
@@ -30,10 +30,10 @@ void PrintTo(const RunProgress& p, std::ostream* out) {
 namespace {
 
 using test::AnswerFor;
-using test::FakeRelatedWordService;
 using test::CountingCookieStore;
 using test::FakeClock;
 using test::FakeDesktop;
+using test::FakeRelatedWordService;
 using test::FakeSleeper;
 using test::FakeWindowControls;
 

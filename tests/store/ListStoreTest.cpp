@@ -127,7 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {[](auto& l) {
                     Append(l, {"a", "b", "c", "d"});
                   },
-                  [](auto& l) { l.TakeRows({1, 2}); },
+                  [](auto& l) {
+                    l.TakeRows({1, 2});
+                  },
                   [](auto& l) { Append(l, {"e"}); },
                   [](auto& l) {
                     // The two rows taken before, put back at their places.

@@ -52,7 +52,6 @@ class SearchRun {
   Text NextRowNumber() { return std::to_string(++rowNumber_); }
 
   AppContext& ctx_;
-  ParsedAnswer::Regexes regexes_;
   QuerySettings settings_;
   int rowNumber_ = 0;
 };
@@ -96,7 +95,7 @@ void SearchRun::Execute() {
   for (const Text& seedKeyword : settings_.seedKeywords) {
     if (StopSeen()) break;  // checkpoint A
     const Text encoded = UrlEncode(TrimSpaces(seedKeyword), false, true);
-    const ParsedAnswer answer = ParsedAnswer::FromBody(RequestAnswer(encoded), regexes_);
+    const ParsedAnswer answer = ParsedAnswer::FromBody(RequestAnswer(encoded));
     if (answer.NoBuy()) {
       // Released first, so that a waiting run need not wait for the box to be closed.
       lock.unlock();

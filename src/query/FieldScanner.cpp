@@ -1,0 +1,146 @@
+#include "query/FieldScanner.h"
+
+#include <bit>
+#include <cstring>
+
+namespace kwq {
+namespace {
+
+bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+// A byte that a lead byte takes as its second byte (the converter's rule for GBK).
+bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
+unsigned char FoldAscii(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b; }
+
+// Whether a character starts at `pos`. The byte before a run of bytes 81..FE is never a lead
+// byte, so the run pairs up from its first byte: an odd run ends in a lead byte, which takes
+// the byte at `pos` when that can be a second byte.
+bool StartsCharacter(const unsigned char* text, std::size_t pos) {
+  if (!IsTrailByte(text[pos])) return true;
+  std::size_t run = 0;
+  while (run < pos && IsLeadByte(text[pos - 1 - run])) ++run;
+  return run % 2 == 0;
+}
+
+bool EqualsFolded(const unsigned char* text, std::string_view key) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (FoldAscii(text[i]) != FoldAscii(static_cast<unsigned char>(key[i]))) return false;
+  }
+  return true;
+}
+
+// The value's bytes with every lead byte that lacks its second byte read as "?".
+Text Mended(const unsigned char* value, std::size_t size) {
+  Text out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < size;) {
+    if (!IsLeadByte(value[i])) {
+      out.push_back(static_cast<char>(value[i++]));
+    } else if (i + 1 < size && IsTrailByte(value[i + 1])) {
+      out.append(reinterpret_cast<const char*>(value + i), 2);
+      i += 2;
+    } else {
+      out.push_back('?');
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Every key holds `":` (the keyword's key `":"`): the scan stops at each colon behind a quote
+// and tells the fields apart by the byte before the quote.
+class Scanner {
+ public:
+  Scanner(std::string_view text, int wordLimit, FieldValues& values)
+      : text_(reinterpret_cast<const unsigned char*>(text.data())),
+        size_(text.size()),
+        wordLimit_(static_cast<std::size_t>(wordLimit)),
+        values_(values) {
+    for (int i = 0; i < kFieldRuleCount; ++i) {
+      Field& field = fields_[i];
+      field.rule = &kFieldRules[i];
+      const std::string_view key = field.rule->keyText;
+      field.colon = key.find(':');
+      field.terminator = static_cast<unsigned char>(field.rule->terminator[0]);
+      probes_[FoldAscii(static_cast<unsigned char>(key[field.colon - 2]))] |= 1u << i;
+      values_[i].reserve(wordLimit_);
+    }
+  }
+
+  void Run() {
+    const unsigned char* end = text_ + size_;
+    for (const unsigned char* at = text_ + 2; at < end;) {
+      const void* found = std::memchr(at, ':', end - at);
+      if (found == nullptr) break;
+      const auto colon = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_);
+      at = text_ + colon + 1;
+      if (text_[colon - 1] != '"') continue;
+      for (unsigned mask = probes_[FoldAscii(text_[colon - 2])]; mask != 0; mask &= mask - 1) {
+        ReadKeyAt(std::countr_zero(mask), colon);
+      }
+    }
+  }
+
+ private:
+  struct Field {
+    const FieldRule* rule = nullptr;
+    std::size_t colon = 0;  // offset of ':' in the key text
+    unsigned char terminator = 0;
+    std::size_t resumeAt = 0;  // where the field's search goes on
+    // A key ending at or before this has no terminator ahead of the next line feed.
+    std::size_t failsUpTo = 0;
+  };
+
+  void ReadKeyAt(int index, std::size_t colon) {
+    Field& field = fields_[index];
+    std::vector<Text>& values = values_[index];
+    const std::string_view key = field.rule->keyText;
+    if (colon < field.colon || values.size() >= wordLimit_) return;
+    const std::size_t start = colon - field.colon;
+    const std::size_t valueStart = start + key.size();
+    if (start < field.resumeAt || valueStart > size_ || valueStart <= field.failsUpTo) return;
+    if (!EqualsFolded(text_ + start, key) || !StartsCharacter(text_, start)) return;
+
+    std::size_t stop = valueStart;
+    unsigned char highBits = 0;
+    while (stop < size_ && text_[stop] != field.terminator && text_[stop] != '\n') {
+      highBits |= text_[stop++];
+    }
+    if (stop == size_ || text_[stop] == '\n') {
+      field.failsUpTo = stop;
+      return;
+    }
+    field.resumeAt = stop + 1;
+
+    const unsigned char* value = text_ + valueStart;
+    const std::size_t valueSize = stop - valueStart;
+    Text mended = (highBits & 0x80) ? Mended(value, valueSize)
+                                    : Text(reinterpret_cast<const char*>(value), valueSize);
+    const std::string_view keyFound(reinterpret_cast<const char*>(text_ + start), key.size());
+    if (keyFound == key && mended.find(key) == Text::npos) {
+      values.push_back(std::move(mended));  // nothing else to remove: the terminator ends it
+    } else {
+      Text match(keyFound);
+      match += mended;
+      match += field.rule->terminator;
+      values.push_back(StripMatch(*field.rule, match));
+    }
+  }
+
+  const unsigned char* text_;
+  std::size_t size_;
+  std::size_t wordLimit_;
+  FieldValues& values_;
+  std::array<Field, kFieldRuleCount> fields_;
+  std::array<unsigned, 256> probes_{};  // byte before the key's `":` -> fields whose key it is
+};
+
+}  // namespace
+
+FieldValues ScanFieldValues(std::string_view responseText, int wordLimit) {
+  FieldValues values;
+  if (wordLimit <= 0) return values;
+  Scanner(responseText.substr(0, responseText.find('\0')), wordLimit, values).Run();
+  return values;
+}
+
+}  // namespace kwq

@@ -134,7 +134,55 @@ class Scanner {
   std::array<unsigned, 256> probes_{};  // byte before the key's `":` -> fields whose key it is
 };
 
+// Calls `found` with each position of `letter` (lower case) or its upper case form, in order.
+template <typename Found>
+void ForEachCaseless(std::string_view text, char letter, Found found) {
+  const char upper = static_cast<char>(letter - ('a' - 'A'));
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto next = [end](const char* from, char c) {
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at == nullptr ? end : static_cast<const char*>(at);
+  };
+  const char* lower = next(begin, letter);
+  const char* upperAt = next(begin, upper);
+  while (lower != end || upperAt != end) {
+    if (lower < upperAt) {
+      found(static_cast<std::size_t>(lower - begin));
+      lower = next(lower + 1, letter);
+    } else {
+      found(static_cast<std::size_t>(upperAt - begin));
+      upperAt = next(upperAt + 1, upper);
+    }
+  }
+}
+
 }  // namespace
+
+int CountWordKeys(std::string_view responseText) {
+  // "keyword" cannot overlap itself, so counting every occurrence that starts a character
+  // counts the non-overlapping ones; its "w" is rare in answers.
+  constexpr std::string_view key = kWordCountKey;
+  constexpr std::size_t rare = key.find('w');
+  static_assert(rare != std::string_view::npos);
+  const auto* text = reinterpret_cast<const unsigned char*>(responseText.data());
+  int count = 0;
+  ForEachCaseless(responseText, key[rare], [&](std::size_t at) {
+    if (at < rare || at - rare + key.size() > responseText.size()) return;
+    const std::size_t start = at - rare;
+    if (EqualsFolded(text + start, key) && StartsCharacter(text, start)) ++count;
+  });
+  return count;
+}
+
+bool HasNoBuyMarker(std::string_view responseText) {
+  const auto* text = reinterpret_cast<const unsigned char*>(responseText.data());
+  for (std::size_t at = responseText.find(kNoBuyMarker); at != std::string_view::npos;
+       at = responseText.find(kNoBuyMarker, at + 1)) {
+    if (StartsCharacter(text, at)) return true;
+  }
+  return false;
+}
 
 FieldValues ScanFieldValues(std::string_view responseText, int wordLimit) {
   FieldValues values;

@@ -32,4 +32,9 @@ namespace kwq {
 using FieldValues = std::array<std::vector<Text>, kFieldRuleCount>;
 FieldValues ScanFieldValues(std::string_view responseText, int wordLimit);
 
+// CountOccurrences(text, kWordCountKey) and ContainsText(text, kNoBuyMarker), each found by a
+// byte search for one of its rarer letters instead of a walk over every character.
+int CountWordKeys(std::string_view responseText);
+bool HasNoBuyMarker(std::string_view responseText);
+
 }  // namespace kwq

@@ -92,8 +92,8 @@ Text ComputeTransactionCost(std::string_view clickPrice, std::string_view conver
 }
 
 ParsedAnswer::ParsedAnswer(Text responseText) : responseText_(std::move(responseText)) {
-  wordCount_ = CountOccurrences(responseText_, kWordCountKey);
-  noBuy_ = ContainsText(responseText_, kNoBuyMarker);
+  wordCount_ = CountWordKeys(responseText_);
+  noBuy_ = HasNoBuyMarker(responseText_);
   if (noBuy_ || wordCount_ == 0) return;
   values_ = ScanFieldValues(responseText_, wordCount_);
 }

@@ -38,6 +38,8 @@ TEST_P(ScannerEqualsPatternsTest, SameTextsAsThePatterns) {
   ParsedAnswer::Regexes regexes;
   const ParsedAnswer reference(text, regexes);
   ASSERT_GT(reference.WordCount(), 0);
+  EXPECT_EQ(scanned.WordCount(), reference.WordCount());
+  EXPECT_EQ(scanned.NoBuy(), reference.NoBuy());
   for (const FieldRule& rule : kFieldRules) {
     for (int k = 0; k <= reference.WordCount() + 1; ++k) {
       EXPECT_EQ(scanned.MatchValue(rule.column, k), reference.MatchValue(rule.column, k))
@@ -87,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(
              "\"keyword\":\"\xC4\xE3\x81\x7F\xB0\"" +
                  kRest},
         // The patterns read up to the first zero byte; the word count reads on.
+        // The word count takes "keyword" in any case and place, where a character starts;
+        // so does the marker, with its letter case.
+        Case{"word_count_spellings",
+             RecordJson({"KeyWord keyWORD xkeywordx"}) + "\xB0No Buy \xB0\xA1keyword \xB0keyword"},
+        Case{"no_buy_marker", RecordJson({"a"}) + "\xB0\xA1No Buy"},
         Case{"zero_byte", RecordJson({"before"}) + "\0"s + RecordJson({"after"})},
         // More matches of a field than words: the extra ones are never read.
         Case{"more_matches_than_words", R"({"keyword":"one","suv":1,"suv":2,"suv":3,)" + kRest},

@@ -1,5 +1,7 @@
 #include "query/FieldScanner.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -27,6 +29,33 @@ bool EqualsFolded(const unsigned char* text, std::string_view key) {
   }
   return true;
 }
+
+// A key in lower case with the case bit of its letters: a byte equals the key's byte in
+// either case when it matches after that bit is set. Compared without an early exit, which
+// lets the compiler compare many bytes at once.
+struct FoldedKey {
+  static constexpr std::size_t kMaxSize = 24;
+  std::array<unsigned char, kMaxSize> lower{};
+  std::array<unsigned char, kMaxSize> caseBit{};
+  std::size_t size = 0;
+
+  explicit FoldedKey(std::string_view key) : size(key.size()) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(key[i]);
+      lower[i] = FoldAscii(c);
+      caseBit[i] = (lower[i] >= 'a' && lower[i] <= 'z') ? 0x20 : 0;
+    }
+  }
+
+  bool At(const unsigned char* text) const {
+    unsigned difference = 0;
+    for (std::size_t i = 0; i < size; ++i) difference |= (text[i] | caseBit[i]) ^ lower[i];
+    return difference == 0;
+  }
+};
+static_assert(std::ranges::all_of(kFieldRules, [](const FieldRule& rule) {
+  return rule.keyText.size() <= FoldedKey::kMaxSize;
+}));
 
 // The value's bytes with every lead byte that lacks its second byte read as "?".
 Text Mended(const unsigned char* value, std::size_t size) {
@@ -59,6 +88,7 @@ class Scanner {
       Field& field = fields_[i];
       field.rule = &kFieldRules[i];
       const std::string_view key = field.rule->keyText;
+      field.key = FoldedKey(key);
       field.colon = key.find(':');
       field.terminator = static_cast<unsigned char>(field.rule->terminator[0]);
       probes_[FoldAscii(static_cast<unsigned char>(key[field.colon - 2]))] |= 1u << i;
@@ -83,6 +113,7 @@ class Scanner {
  private:
   struct Field {
     const FieldRule* rule = nullptr;
+    FoldedKey key{""};
     std::size_t colon = 0;  // offset of ':' in the key text
     unsigned char terminator = 0;
     std::size_t resumeAt = 0;  // where the field's search goes on
@@ -98,7 +129,7 @@ class Scanner {
     const std::size_t start = colon - field.colon;
     const std::size_t valueStart = start + key.size();
     if (start < field.resumeAt || valueStart > size_ || valueStart <= field.failsUpTo) return;
-    if (!EqualsFolded(text_ + start, key) || !StartsCharacter(text_, start)) return;
+    if (!field.key.At(text_ + start) || !StartsCharacter(text_, start)) return;
 
     std::size_t stop = valueStart;
     unsigned char highBits = 0;

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -146,13 +147,18 @@ void BM_SimdjsonParseAndRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SimdjsonParseAndRead)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// The console output, with each run's time kept for the closing table.
+// The console output, with each run's time kept for the closing table (the median when the
+// benchmarks run repeatedly).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        milliseconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Iteration) {
+        milliseconds_[name].push_back(run.GetAdjustedRealTime());
+      } else if (run.aggregate_name == "median") {
+        medians_[name] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -163,9 +169,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("\nanswer -> rows against the simdjson parse (ms per answer, ratio)\n");
     std::printf("%6s %9s %18s %18s\n", "words", "simdjson", "patterns", "scanner");
     for (const char* words : {"1000", "5000"}) {
-      const double json = Find("BM_SimdjsonParse/", words);
-      const double patterns = Find("BM_AnswerToRows<kPatterns>/", words);
-      const double scanner = Find("BM_AnswerToRows<kScanner>/", words);
+      const double json = Median("BM_SimdjsonParse/", words);
+      const double patterns = Median("BM_AnswerToRows<kPatterns>/", words);
+      const double scanner = Median("BM_AnswerToRows<kScanner>/", words);
       if (json <= 0) continue;  // filtered out
       std::printf("%6s %9.3f %9.3f (%5.1fx) %9.3f (%5.1fx)\n", words, json, patterns,
                   patterns / json, scanner, scanner / json);
@@ -173,12 +179,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  double Find(const std::string& name, const char* words) const {
-    const auto found = milliseconds_.find(name + words);
-    return found == milliseconds_.end() ? 0 : found->second;
+  double Median(const std::string& prefix, const char* words) const {
+    const std::string name = prefix + words;
+    if (const auto found = medians_.find(name); found != medians_.end()) return found->second;
+    const auto found = milliseconds_.find(name);
+    if (found == milliseconds_.end()) return 0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
   }
 
-  std::map<std::string, double> milliseconds_;
+  std::map<std::string, std::vector<double>> milliseconds_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace

@@ -33,7 +33,8 @@ std::string Expanded(std::string_view input) {
   return out;
 }
 
-// The pattern engine gives a field up when one search exceeds its limits; the scanner does not.
+// A pattern search that the engine gives up at its match limit reads no match at all; the
+// scanner has no such limit, so such a field is not compared.
 bool PatternSearchRuns(const FieldRule& rule, std::string_view text) {
   RegexObject regex;
   return regex.SearchText(rule.pattern, text);

@@ -14,9 +14,9 @@
 // - the text is read up to its first zero byte, and a lead byte without its second byte reads
 //   "?", as the round trip through UTF-8 that the patterns run over makes it;
 // - the key text (in its own letter case) and the terminator are removed as StripMatch does.
-// One difference remains: the pattern engine gives a field up (no match at all) when one
-// search exceeds its match limit, which takes lines of thousands of keys without a terminator;
-// the scanner reads such lines as the patterns' meaning says.
+// The scanner has no match limit: were the pattern engine ever to give a search up at its
+// limit (no match at all for that field), the scanner would still read the field. Lines of
+// 200,000 keys without a terminator stay far inside that limit.
 
 #include <array>
 #include <string_view>

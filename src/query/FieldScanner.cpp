@@ -92,11 +92,14 @@ class Scanner {
       field.colon = key.find(':');
       field.terminator = static_cast<unsigned char>(field.rule->terminator[0]);
       probes_[FoldAscii(static_cast<unsigned char>(key[field.colon - 2]))] |= 1u << i;
-      values_[i].reserve(wordLimit_);
+      // An answer spends far more than 64 bytes a word; a text of bare "keyword"s does not
+      // get room for all the words it counts.
+      values_[i].reserve(std::min(wordLimit_, size_ / 64));
     }
   }
 
   void Run() {
+    if (size_ < 2) return;
     const unsigned char* end = text_ + size_;
     for (const unsigned char* at = text_ + 2; at < end;) {
       const void* found = std::memchr(at, ':', end - at);

@@ -1,11 +1,15 @@
 // An answer of the related-word service turned into rows of a table that already holds
-// 20,000, beside a plain JSON parse of the same body.
+// 20,000, beside a plain JSON parse of the same body: read by the field patterns (before) and
+// by the field scanner (now), with each one's ratio to the JSON parse printed at the end.
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -45,7 +49,16 @@ void PrefillTable(kwq::MemoryResultList& list) {
   }
 }
 
+enum Reader { kPatterns, kScanner };
+
+kwq::ParsedAnswer ReadBody(const std::string& body, Reader reader,
+                           kwq::ParsedAnswer::Regexes& regexes) {
+  return reader == kPatterns ? kwq::ParsedAnswer::FromBody(body, regexes)
+                             : kwq::ParsedAnswer::FromBody(body);
+}
+
 // The search's work for one answer, from the body to the appended rows.
+template <Reader reader>
 void BM_AnswerToRows(benchmark::State& state) {
   const std::string& body = Body(static_cast<int>(state.range(0)));
   kwq::MemoryResultList list;
@@ -53,7 +66,7 @@ void BM_AnswerToRows(benchmark::State& state) {
   kwq::ParsedAnswer::Regexes regexes;
   std::vector<int> appended;
   for (auto _ : state) {
-    const kwq::ParsedAnswer answer = kwq::ParsedAnswer::FromBody(body, regexes);
+    const kwq::ParsedAnswer answer = ReadBody(body, reader, regexes);
     int rowNumber = 0;
     for (int k = 1; k <= answer.WordCount(); ++k) {
       if (list.AppendRowIfNewKeyword(
@@ -71,10 +84,11 @@ void BM_AnswerToRows(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
   state.counters["words"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_AnswerToRows)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_AnswerToRows, kPatterns)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_AnswerToRows, kScanner)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The parts of that work: the body to GBK text alone, and the answer read (count, marker,
-// the eight patterns run once each) without making rows.
+// every field's values) without making rows.
 void BM_DecodeBody(benchmark::State& state) {
   const std::string& body = Body(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(kwq::Utf8ToGbk(body));
@@ -82,16 +96,18 @@ void BM_DecodeBody(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeBody)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+template <Reader reader>
 void BM_ReadAnswer(benchmark::State& state) {
   const std::string& body = Body(static_cast<int>(state.range(0)));
   kwq::ParsedAnswer::Regexes regexes;
   for (auto _ : state) {
-    const kwq::ParsedAnswer answer = kwq::ParsedAnswer::FromBody(body, regexes);
+    const kwq::ParsedAnswer answer = ReadBody(body, reader, regexes);
     benchmark::DoNotOptimize(answer.MatchValue(kwq::kColKeyword, 1));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * body.size()));
 }
-BENCHMARK(BM_ReadAnswer)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReadAnswer, kPatterns)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(BM_ReadAnswer, kScanner)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The yardstick: a DOM parse of the same body.
 void BM_SimdjsonParse(benchmark::State& state) {
@@ -131,6 +147,60 @@ void BM_SimdjsonParseAndRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SimdjsonParseAndRead)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// The console output, with each run's time kept for the closing table (the median when the
+// benchmarks run repeatedly).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const std::string name = run.run_name.str();
+      if (run.run_type == Run::RT_Iteration) {
+        milliseconds_[name].push_back(run.GetAdjustedRealTime());
+      } else if (run.aggregate_name == "median") {
+        medians_[name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Answer to rows against the JSON parse of the same body, per reader.
+  void PrintRatios() const {
+    std::printf("\nanswer -> rows against the simdjson parse (ms per answer, ratio)\n");
+    std::printf("%6s %9s %18s %18s\n", "words", "simdjson", "patterns", "scanner");
+    for (const char* words : {"1000", "5000"}) {
+      const double json = Median("BM_SimdjsonParse/", words);
+      const double patterns = Median("BM_AnswerToRows<kPatterns>/", words);
+      const double scanner = Median("BM_AnswerToRows<kScanner>/", words);
+      if (json <= 0) continue;  // filtered out
+      std::printf("%6s %9.3f %9.3f (%5.1fx) %9.3f (%5.1fx)\n", words, json, patterns,
+                  patterns / json, scanner, scanner / json);
+    }
+  }
+
+ private:
+  double Median(const std::string& prefix, const char* words) const {
+    const std::string name = prefix + words;
+    if (const auto found = medians_.find(name); found != medians_.end()) return found->second;
+    const auto found = milliseconds_.find(name);
+    if (found == milliseconds_.end()) return 0;
+    std::vector<double> times = found->second;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  }
+
+  std::map<std::string, std::vector<double>> milliseconds_;
+  std::map<std::string, double> medians_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,6 +1,7 @@
 // The number rules on arbitrary texts.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "text/Numbers.h"
@@ -16,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   const Text written = NumberToText(number);
+  // It is the C library's "%.13g" (which writes "-0", "-nan" where it writes "0", "nan").
+  if (std::isfinite(number) && number != 0) {
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.13g", number);
+    if (written != expected) std::abort();
+  }
   // What NumberToText writes reads back as the same number to 13 digits.
   if (std::isfinite(number) && number != 0) {
     const double back = TextToNumber(written);

@@ -62,7 +62,6 @@ class SearchRun {
 
   AppContext& ctx_;
   std::function<void(Checkpoint)> onLook_;
-  ParsedAnswer::Regexes regexes_;
   QuerySettings settings_;
   int rowNumber_ = 0;
   bool stopSeen_ = false;
@@ -117,7 +116,7 @@ void SearchRun::Execute(const UnfinishedRun* unfinished) {
     const Text encoded = UrlEncode(TrimSpaces(settings_.seedKeywords[seed]), false, true);
     const Text body = RequestAnswer(encoded);
     if (Closing()) break;  // the request was cut off: the seed stays unasked
-    const ParsedAnswer answer = ParsedAnswer::FromBody(body, regexes_);
+    const ParsedAnswer answer = ParsedAnswer::FromBody(body);
     if (answer.NoBuy()) {
       // Reported while the lock is held, so that no later run's events come first.
       Report(&RunObserver::RunEnded, RunEnd::kNoSubscription);

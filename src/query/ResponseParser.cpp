@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "query/FieldScanner.h"
 #include "text/Codepage.h"
 #include "text/Numbers.h"
 #include "text/TextFinder.h"
@@ -90,6 +91,13 @@ Text ComputeTransactionCost(std::string_view clickPrice, std::string_view conver
       RoundNumber(TextToNumber(clickPrice) * 100 / TextToNumber(conversionPercent)));
 }
 
+ParsedAnswer::ParsedAnswer(Text responseText) : responseText_(std::move(responseText)) {
+  wordCount_ = CountWordKeys(responseText_);
+  noBuy_ = HasNoBuyMarker(responseText_);
+  if (noBuy_ || wordCount_ == 0) return;
+  values_ = ScanFieldValues(responseText_, wordCount_);
+}
+
 ParsedAnswer::ParsedAnswer(Text responseText, Regexes& regexes)
     : responseText_(std::move(responseText)) {
   wordCount_ = CountOccurrences(responseText_, kWordCountKey);
@@ -104,6 +112,10 @@ ParsedAnswer::ParsedAnswer(Text responseText, Regexes& regexes)
     for (Text& match : matches) match = StripMatch(kFieldRules[i], match);
     values_[i] = std::move(matches);
   }
+}
+
+ParsedAnswer ParsedAnswer::FromBody(std::string_view utf8Body) {
+  return ParsedAnswer(Utf8ToGbk(utf8Body));
 }
 
 ParsedAnswer ParsedAnswer::FromBody(std::string_view utf8Body, Regexes& regexes) {

@@ -75,16 +75,19 @@ Text ComputeCompetition(std::string_view popularity, std::string_view goodsCount
 // rounded (column 10). Zero divisors give the texts of infinite or undefined values.
 Text ComputeTransactionCost(std::string_view clickPrice, std::string_view conversionPercent);
 
-// One answer, with each field pattern run once over it and its matches kept, so that the
-// fields of word k are read without searching again.
+// One answer, with every field's matches read once and kept, so that the fields of word k
+// are read without searching again.
 class ParsedAnswer {
  public:
   using Regexes = std::array<RegexObject, kFieldRuleCount>;
 
-  // `responseText` is the answer in GBK. The patterns run only when the answer holds words
-  // and no marker.
+  // `responseText` is the answer in GBK. The fields are read only when the answer holds
+  // words and no marker: by the field scanner (FieldScanner.h), or, given regexes, by
+  // running each field pattern once (the reference the scanner is held to).
+  explicit ParsedAnswer(Text responseText);
   ParsedAnswer(Text responseText, Regexes& regexes);
   // The answer body as the service sends it (UTF-8).
+  static ParsedAnswer FromBody(std::string_view utf8Body);
   static ParsedAnswer FromBody(std::string_view utf8Body, Regexes& regexes);
 
   const Text& ResponseText() const { return responseText_; }

@@ -49,6 +49,32 @@ std::string NumberPrefix(std::string_view text) {
   return ascii;
 }
 
+bool IsNumberChar(char c) {
+  return IsDigit(c) || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
+}
+
+// NumberPrefix without a copy when the text starts with its number in plain ASCII (no white
+// space before it, no full-width form in or right after it); `storage` holds it otherwise.
+std::string_view NumberPrefixView(std::string_view text, std::string& storage) {
+  std::size_t end = 0;
+  while (end < text.size() && IsNumberChar(text[end])) ++end;
+  const auto byteAt = [&](std::size_t pos) { return static_cast<unsigned char>(text[pos]); };
+  const bool endsPlain = end == text.size() || byteAt(end) < 0x80;
+  const bool startsPlain = end > 0 || text.empty() || (byteAt(0) < 0x80 && !IsWhiteSpace(text[0]));
+  if (endsPlain && startsPlain) return text.substr(0, end);
+  storage = NumberPrefix(text);
+  return storage;
+}
+
+// The significant digits of a number written in fixed notation.
+std::size_t SignificantDigits(const char* begin, const char* end) {
+  std::size_t digits = 0;
+  for (const char* c = begin; c != end; ++c) {
+    if (IsDigit(*c) && (digits > 0 || *c != '0')) ++digits;
+  }
+  return digits;
+}
+
 // A number text that a double cannot hold: infinity when it is too large, 0 when too small,
 // decided by its decimal exponent.
 double OutOfRangeValue(std::string_view number) {
@@ -80,8 +106,8 @@ double OutOfRangeValue(std::string_view number) {
 }  // namespace
 
 double TextToNumber(std::string_view text) {
-  const std::string ascii = NumberPrefix(text);
-  std::string_view rest = ascii;
+  std::string storage;
+  std::string_view rest = NumberPrefixView(text, storage);
   bool negative = false;
   if (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) {
     negative = rest[0] == '-';
@@ -97,7 +123,8 @@ double TextToNumber(std::string_view text) {
 }
 
 std::int64_t TextToInteger(std::string_view text) {
-  const std::string ascii = NumberPrefix(text);
+  std::string storage;
+  const std::string_view ascii = NumberPrefixView(text, storage);
   std::size_t pos = 0;
   bool negative = false;
   if (pos < ascii.size() && (ascii[pos] == '+' || ascii[pos] == '-')) {
@@ -131,6 +158,21 @@ Text NumberToText(double value) {
   if (value == 0) return "0";  // also for -0
   // "%.13g" without printf: to_chars ignores the C locale, which a GUI may have changed.
   char buffer[32];
+  // Two quicker forms give the same text. Below 10^13 a whole number is its digits. A value
+  // whose shortest exact form has at most 13 significant digits, 10^-4 <= |value| < 10^13,
+  // is that form in fixed notation: rounding to 13 digits lands on it, as the rounding error is
+  // far below half a 13th digit.
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e13) {
+    if (value == std::trunc(value)) return IntegerToText(static_cast<std::int64_t>(value));
+    if (magnitude >= 1e-4) {
+      const auto fixed =
+          std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+      if (fixed.ec == std::errc() && SignificantDigits(buffer, fixed.ptr) <= 13) {
+        return Text(buffer, fixed.ptr);
+      }
+    }
+  }
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
   return Text(buffer, result.ptr);

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace kwq {
 namespace {
@@ -104,6 +108,40 @@ TEST(NumberToText, WritesThirteenSignificantDigits) {
         Case{std::nan(""), "nan"}, Case{-std::nan(""), "nan"}}) {
     EXPECT_EQ(NumberToText(c.value), c.expected) << c.value;
   }
+}
+
+// The C library's "%.13g" is the reference for every finite non-zero value: whole numbers,
+// the products the answer's fields make, edges of the fixed notation, random bit patterns.
+TEST(NumberToText, EqualsPrintfThirteenDigits) {
+  std::vector<double> values = {
+      1e13, 1e13 - 1, 9999999999999.5, 1e-4, 1e-4 * (1 - 1e-16), 0.1 + 0.2, 1.0 / 3,
+      2.5,  1e15,     123456789012.345};
+  for (int i = 1; i <= 20000; ++i) {
+    values.push_back(i * 0.01);
+    values.push_back(i / 10000.0 * 100);
+    values.push_back(i * 7919.0);
+    values.push_back(i * 1e-7);
+  }
+  std::mt19937_64 random(18);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t bits = random();
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    values.push_back(value);
+    values.push_back(std::ldexp(static_cast<double>(bits >> 11), -static_cast<int>(i % 80)));
+  }
+  int differences = 0;
+  for (const double value : values) {
+    for (const double signedValue : {value, -value}) {
+      if (!std::isfinite(signedValue) || signedValue == 0) continue;
+      char expected[40];
+      std::snprintf(expected, sizeof expected, "%.13g", signedValue);
+      if (NumberToText(signedValue) != expected && ++differences <= 5) {
+        ADD_FAILURE() << expected << " written as " << NumberToText(signedValue);
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
 }
 
 TEST(IntegerToText, WritesPlainDigits) {

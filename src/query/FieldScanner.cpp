@@ -1,0 +1,228 @@
+#include "query/FieldScanner.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace kwq {
+namespace {
+
+bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+// A byte that a lead byte takes as its second byte (the converter's rule for GBK).
+bool IsTrailByte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
+unsigned char FoldAscii(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b; }
+
+// Whether a character starts at `pos`. The byte before a run of bytes 81..FE is never a lead
+// byte, so the run pairs up from its first byte: an odd run ends in a lead byte, which takes
+// the byte at `pos` when that can be a second byte.
+bool StartsCharacter(const unsigned char* text, std::size_t pos) {
+  if (!IsTrailByte(text[pos])) return true;
+  std::size_t run = 0;
+  while (run < pos && IsLeadByte(text[pos - 1 - run])) ++run;
+  return run % 2 == 0;
+}
+
+bool EqualsFolded(const unsigned char* text, std::string_view key) {
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    if (FoldAscii(text[i]) != FoldAscii(static_cast<unsigned char>(key[i]))) return false;
+  }
+  return true;
+}
+
+// A key in lower case with the case bit of its letters: a byte equals the key's byte in
+// either case when it matches after that bit is set. Compared without an early exit, which
+// lets the compiler compare many bytes at once.
+struct FoldedKey {
+  static constexpr std::size_t kMaxSize = 24;
+  std::array<unsigned char, kMaxSize> lower{};
+  std::array<unsigned char, kMaxSize> caseBit{};
+  std::size_t size = 0;
+
+  explicit FoldedKey(std::string_view key) : size(key.size()) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(key[i]);
+      lower[i] = FoldAscii(c);
+      caseBit[i] = (lower[i] >= 'a' && lower[i] <= 'z') ? 0x20 : 0;
+    }
+  }
+
+  bool At(const unsigned char* text) const {
+    unsigned difference = 0;
+    for (std::size_t i = 0; i < size; ++i) difference |= (text[i] | caseBit[i]) ^ lower[i];
+    return difference == 0;
+  }
+};
+static_assert(std::ranges::all_of(kFieldRules, [](const FieldRule& rule) {
+  return rule.keyText.size() <= FoldedKey::kMaxSize;
+}));
+
+// The value's bytes with every lead byte that lacks its second byte read as "?".
+Text Mended(const unsigned char* value, std::size_t size) {
+  Text out;
+  out.reserve(size);
+  for (std::size_t i = 0; i < size;) {
+    if (!IsLeadByte(value[i])) {
+      out.push_back(static_cast<char>(value[i++]));
+    } else if (i + 1 < size && IsTrailByte(value[i + 1])) {
+      out.append(reinterpret_cast<const char*>(value + i), 2);
+      i += 2;
+    } else {
+      out.push_back('?');
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Every key holds `":` (the keyword's key `":"`): the scan stops at each colon behind a quote
+// and tells the fields apart by the byte before the quote.
+class Scanner {
+ public:
+  Scanner(std::string_view text, int wordLimit, FieldValues& values)
+      : text_(reinterpret_cast<const unsigned char*>(text.data())),
+        size_(text.size()),
+        wordLimit_(static_cast<std::size_t>(wordLimit)),
+        values_(values) {
+    for (int i = 0; i < kFieldRuleCount; ++i) {
+      Field& field = fields_[i];
+      field.rule = &kFieldRules[i];
+      const std::string_view key = field.rule->keyText;
+      field.key = FoldedKey(key);
+      field.colon = key.find(':');
+      field.terminator = static_cast<unsigned char>(field.rule->terminator[0]);
+      probes_[FoldAscii(static_cast<unsigned char>(key[field.colon - 2]))] |= 1u << i;
+      // An answer spends far more than 64 bytes a word; a text of bare "keyword"s does not
+      // get room for all the words it counts.
+      values_[i].reserve(std::min(wordLimit_, size_ / 64));
+    }
+  }
+
+  void Run() {
+    if (size_ < 2) return;
+    const unsigned char* end = text_ + size_;
+    for (const unsigned char* at = text_ + 2; at < end;) {
+      const void* found = std::memchr(at, ':', end - at);
+      if (found == nullptr) break;
+      const auto colon = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_);
+      at = text_ + colon + 1;
+      if (text_[colon - 1] != '"') continue;
+      for (unsigned mask = probes_[FoldAscii(text_[colon - 2])]; mask != 0; mask &= mask - 1) {
+        ReadKeyAt(std::countr_zero(mask), colon);
+      }
+    }
+  }
+
+ private:
+  struct Field {
+    const FieldRule* rule = nullptr;
+    FoldedKey key{""};
+    std::size_t colon = 0;  // offset of ':' in the key text
+    unsigned char terminator = 0;
+    std::size_t resumeAt = 0;  // where the field's search goes on
+    // A key ending at or before this has no terminator ahead of the next line feed.
+    std::size_t failsUpTo = 0;
+  };
+
+  void ReadKeyAt(int index, std::size_t colon) {
+    Field& field = fields_[index];
+    std::vector<Text>& values = values_[index];
+    const std::string_view key = field.rule->keyText;
+    if (colon < field.colon || values.size() >= wordLimit_) return;
+    const std::size_t start = colon - field.colon;
+    const std::size_t valueStart = start + key.size();
+    if (start < field.resumeAt || valueStart > size_ || valueStart <= field.failsUpTo) return;
+    if (!field.key.At(text_ + start) || !StartsCharacter(text_, start)) return;
+
+    std::size_t stop = valueStart;
+    unsigned char highBits = 0;
+    while (stop < size_ && text_[stop] != field.terminator && text_[stop] != '\n') {
+      highBits |= text_[stop++];
+    }
+    if (stop == size_ || text_[stop] == '\n') {
+      field.failsUpTo = stop;
+      return;
+    }
+    field.resumeAt = stop + 1;
+
+    const unsigned char* value = text_ + valueStart;
+    const std::size_t valueSize = stop - valueStart;
+    Text mended = (highBits & 0x80) ? Mended(value, valueSize)
+                                    : Text(reinterpret_cast<const char*>(value), valueSize);
+    const std::string_view keyFound(reinterpret_cast<const char*>(text_ + start), key.size());
+    if (keyFound == key && mended.find(key) == Text::npos) {
+      values.push_back(std::move(mended));  // nothing else to remove: the terminator ends it
+    } else {
+      Text match(keyFound);
+      match += mended;
+      match += field.rule->terminator;
+      values.push_back(StripMatch(*field.rule, match));
+    }
+  }
+
+  const unsigned char* text_;
+  std::size_t size_;
+  std::size_t wordLimit_;
+  FieldValues& values_;
+  std::array<Field, kFieldRuleCount> fields_;
+  std::array<unsigned, 256> probes_{};  // byte before the key's `":` -> fields whose key it is
+};
+
+// Calls `found` with each position of `letter` (lower case) or its upper case form, in order.
+template <typename Found>
+void ForEachCaseless(std::string_view text, char letter, Found found) {
+  const char upper = static_cast<char>(letter - ('a' - 'A'));
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto next = [end](const char* from, char c) {
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at == nullptr ? end : static_cast<const char*>(at);
+  };
+  const char* lower = next(begin, letter);
+  const char* upperAt = next(begin, upper);
+  while (lower != end || upperAt != end) {
+    if (lower < upperAt) {
+      found(static_cast<std::size_t>(lower - begin));
+      lower = next(lower + 1, letter);
+    } else {
+      found(static_cast<std::size_t>(upperAt - begin));
+      upperAt = next(upperAt + 1, upper);
+    }
+  }
+}
+
+}  // namespace
+
+int CountWordKeys(std::string_view responseText) {
+  // "keyword" cannot overlap itself, so counting every occurrence that starts a character
+  // counts the non-overlapping ones; its "w" is rare in answers.
+  constexpr std::string_view key = kWordCountKey;
+  constexpr std::size_t rare = key.find('w');
+  static_assert(rare != std::string_view::npos);
+  const auto* text = reinterpret_cast<const unsigned char*>(responseText.data());
+  int count = 0;
+  ForEachCaseless(responseText, key[rare], [&](std::size_t at) {
+    if (at < rare || at - rare + key.size() > responseText.size()) return;
+    const std::size_t start = at - rare;
+    if (EqualsFolded(text + start, key) && StartsCharacter(text, start)) ++count;
+  });
+  return count;
+}
+
+bool HasNoBuyMarker(std::string_view responseText) {
+  const auto* text = reinterpret_cast<const unsigned char*>(responseText.data());
+  for (std::size_t at = responseText.find(kNoBuyMarker); at != std::string_view::npos;
+       at = responseText.find(kNoBuyMarker, at + 1)) {
+    if (StartsCharacter(text, at)) return true;
+  }
+  return false;
+}
+
+FieldValues ScanFieldValues(std::string_view responseText, int wordLimit) {
+  FieldValues values;
+  if (wordLimit <= 0) return values;
+  Scanner(responseText.substr(0, responseText.find('\0')), wordLimit, values).Run();
+  return values;
+}
+
+}  // namespace kwq

@@ -235,6 +235,15 @@ int ResultListModel::AppendRowIfNewKeyword(const KeywordRow& cells) {
   });
 }
 
+std::vector<int> ResultListModel::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
+                                                        int firstNumber) {
+  return ui_.Call([&] {
+    std::vector<int> added = rows_.AppendRowsIfNewKeyword(std::move(rows), firstNumber);
+    for (int row : added) NoteAppended(row);
+    return added;
+  });
+}
+
 int ResultListModel::FindKeyword(std::string_view trimmedKeyword) {
   return ui_.Call([&] { return rows_.FindKeyword(trimmedKeyword); });
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "http/HttpFetch.h"
 #include "query/Codecs.h"
@@ -16,6 +17,10 @@ namespace {
 
 // How long a paused run sleeps between looks at its flags when no command wakes it.
 constexpr std::chrono::milliseconds kPausePoll{100};
+// Rows go to the list in batches (one call for many rows): at most this many, and none
+// waits longer than this before the list has it.
+constexpr std::size_t kRowBatchSize = 2000;
+constexpr std::chrono::milliseconds kRowBatchAge{15};
 
 struct StatusTexts {
   Text paused = Gbk("已经暂停获取");
@@ -50,11 +55,15 @@ class SearchRun {
   bool RelatedWordStep(const ParsedAnswer& answer, int k);
   bool SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k);
   Text NextRowNumber() { return std::to_string(++rowNumber_); }
+  // Appends the rows waiting for their batch.
+  void FlushRows();
 
   AppContext& ctx_;
   ParsedAnswer::Regexes regexes_;
   QuerySettings settings_;
   int rowNumber_ = 0;
+  std::vector<KeywordRow> pendingRows_;
+  std::chrono::steady_clock::time_point pendingSince_;
 };
 
 void SearchRun::SetStatus(const Text& text) {
@@ -62,8 +71,21 @@ void SearchRun::SetStatus(const Text& text) {
   if (!Closing()) ctx_.window.SetStatusText(text);
 }
 
+void SearchRun::FlushRows() {
+  if (pendingRows_.empty()) return;
+  std::vector<KeywordRow> rows;
+  rows.swap(pendingRows_);
+  for (int added : ctx_.list.AppendRowsIfNewKeyword(std::move(rows), rowNumber_ + 1)) {
+    if (added >= 0) ++rowNumber_;
+  }
+}
+
 bool SearchRun::StopSeen() {
   AppState& state = ctx_.state;
+  // Whatever ends or holds the run finds the list holding every row before it.
+  if (state.pauseRequested.load() == 1 || state.stopRequested.load() == 1 || Closing()) {
+    FlushRows();
+  }
   if (state.pauseRequested.load() == 1) {
     SetStatus(Texts().paused);
     while (state.pauseRequested.load() == 1 && state.stopRequested.load() != 1 && !Closing()) {
@@ -104,6 +126,7 @@ void SearchRun::Execute() {
       break;
     }
     HandleWords(answer, UrlDecode(encoded, true));
+    FlushRows();
     // A stop or pause does not cut the wait short; the next checkpoint sees it.
     if (!ctx_.sleeper.SleepFor(std::chrono::milliseconds(settings_.delayMs))) break;
   }
@@ -126,9 +149,13 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
 
 bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
   if (StopSeen()) return false;  // checkpoint C
-  // The number is spent only when the row is really added.
-  const KeywordRow row = RelatedWordRow(answer, k, std::to_string(rowNumber_ + 1));
-  if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) ++rowNumber_;
+  // Numbered when appended: a number is spent only when the row is really added.
+  if (pendingRows_.empty()) pendingSince_ = std::chrono::steady_clock::now();
+  pendingRows_.push_back(RelatedWordRow(answer, k, Text()));
+  if (pendingRows_.size() >= kRowBatchSize ||
+      std::chrono::steady_clock::now() - pendingSince_ >= kRowBatchAge) {
+    FlushRows();
+  }
   return true;
 }
 

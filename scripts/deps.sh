@@ -14,6 +14,7 @@ packages=(
   libreoffice-calc-nogui python3-openpyxl
   clang-tidy-14 clang-format-14
   desktop-file-utils appstream dpkg-dev file
+  qt6-svg-dev
 )
 
 missing=()

@@ -114,4 +114,34 @@ std::vector<RootStats> BuildRootTable(const std::vector<AnalysedKeyword>& keywor
   return table;
 }
 
+Text AddDeletionWords(std::string_view wordsText, const std::vector<Text>& roots) {
+  std::vector<Text> words = SplitText(wordsText, "\r\n");
+  Text text(wordsText);
+  const std::size_t lastBreak = text.rfind("\r\n");
+  const std::size_t tailStart = lastBreak == Text::npos ? 0 : lastBreak + 2;
+  if (tailStart < text.size()) words.push_back(text.substr(tailStart));  // the last line
+  for (const Text& root : roots) {
+    if (root.empty() || std::find(words.begin(), words.end(), root) != words.end()) continue;
+    if (!text.empty() && !text.ends_with("\r\n")) text += "\r\n";
+    text += root;
+    text += "\r\n";
+    words.push_back(root);
+  }
+  return text;
+}
+
+std::vector<int> KeywordsContainingAny(const std::vector<Text>& keywords,
+                                       const std::vector<Text>& roots) {
+  std::vector<int> rows;
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    for (const Text& root : roots) {
+      if (!root.empty() && ContainsText(keywords[i], root, /*ignoreCase=*/true)) {
+        rows.push_back(static_cast<int>(i));
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
 }  // namespace kwq

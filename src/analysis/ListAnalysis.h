@@ -36,4 +36,12 @@ struct RootStats {
 // Roots by summed popularity, most popular first (ties: more keywords, then first seen).
 std::vector<RootStats> BuildRootTable(const std::vector<AnalysedKeyword>& keywords);
 
+// The deletion word list (words separated by CR LF) with the roots not yet in it appended,
+// one per line, each ending in CR LF.
+Text AddDeletionWords(std::string_view wordsText, const std::vector<Text>& roots);
+
+// Indexes of the keywords that contain any of the roots (letters compared without case).
+std::vector<int> KeywordsContainingAny(const std::vector<Text>& keywords,
+                                       const std::vector<Text>& roots);
+
 }  // namespace kwq

@@ -1,99 +1,51 @@
 #include "gui/Icons.h"
 
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
-#include <QPainterPath>
+#include <QSvgRenderer>
 
 namespace kwq::gui {
 
 namespace {
 
-constexpr int kSize = 48;
+// Renders the picture afresh for each size and scale instead of scaling a fixed pixmap.
+class SvgIconEngine : public QIconEngine {
+ public:
+  explicit SvgIconEngine(QString path) : path_(std::move(path)) {}
 
-QPixmap Canvas(int width, int height) {
-  QPixmap pixmap(width, height);
-  pixmap.fill(Qt::transparent);
-  return pixmap;
-}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    QSvgRenderer(path_).render(painter, rect);
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
+  }
+
+  QIconEngine* clone() const override { return new SvgIconEngine(path_); }
+  bool isNull() override { return !QSvgRenderer(path_).isValid(); }
+
+ private:
+  QString path_;
+};
 
 }  // namespace
 
-QIcon FilterIcon() {
-  QPixmap pixmap = Canvas(kSize, kSize);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath funnel;
-  funnel.moveTo(6, 8);
-  funnel.lineTo(42, 8);
-  funnel.lineTo(28, 25);
-  funnel.lineTo(28, 40);
-  funnel.lineTo(20, 44);
-  funnel.lineTo(20, 25);
-  funnel.closeSubpath();
-  painter.setPen(QPen(QColor(22, 94, 168), 2.5));
-  painter.setBrush(QColor(79, 160, 230));
-  painter.drawPath(funnel);
-  return QIcon(pixmap);
-}
+QIcon SvgIcon(const QString& path) { return QIcon(new SvgIconEngine(path)); }
 
-QIcon ExportIcon() {
-  QPixmap pixmap = Canvas(kSize, kSize);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF sheet(6, 6, 28, 36);
-  painter.setPen(QPen(QColor(30, 110, 60), 2));
-  painter.setBrush(QColor(235, 247, 238));
-  painter.drawRect(sheet);
-  painter.setPen(QPen(QColor(30, 110, 60), 1.2));
-  for (int y = 15; y < 42; y += 7) painter.drawLine(QPointF(6, y), QPointF(34, y));
-  painter.drawLine(QPointF(17, 6), QPointF(17, 42));
-  QPainterPath arrow;
-  arrow.moveTo(26, 28);
-  arrow.lineTo(36, 28);
-  arrow.lineTo(36, 22);
-  arrow.lineTo(45, 32);
-  arrow.lineTo(36, 42);
-  arrow.lineTo(36, 36);
-  arrow.lineTo(26, 36);
-  arrow.closeSubpath();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(230, 120, 20));
-  painter.drawPath(arrow);
-  return QIcon(pixmap);
-}
+QIcon FilterIcon() { return SvgIcon(QStringLiteral(":/icons/filter.svg")); }
+
+QIcon ExportIcon() { return SvgIcon(QStringLiteral(":/icons/export.svg")); }
 
 QPixmap HideArrow() {
-  QPixmap pixmap = Canvas(24, 18);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  QPainterPath arrow;
-  arrow.moveTo(3, 9);
-  arrow.lineTo(14, 2);
-  arrow.lineTo(14, 6);
-  arrow.lineTo(21, 6);
-  arrow.lineTo(21, 12);
-  arrow.lineTo(14, 12);
-  arrow.lineTo(14, 16);
-  arrow.closeSubpath();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(22, 94, 168));
-  painter.drawPath(arrow);
-  return pixmap;
+  return SvgIcon(QStringLiteral(":/icons/hide-arrow.svg"))
+      .pixmap(QSize(24, 18), qGuiApp->devicePixelRatio());
 }
 
-QIcon WindowIcon() {
-  QPixmap pixmap = Canvas(kSize, kSize);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(236, 63, 19));
-  painter.drawRect(6, 28, 7, 14);
-  painter.drawRect(16, 20, 7, 22);
-  painter.drawRect(26, 12, 7, 30);
-  painter.setPen(QPen(QColor(22, 94, 168), 4));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(QPointF(30, 18), 10, 10);
-  painter.drawLine(QPointF(37, 25), QPointF(45, 33));
-  return QIcon(pixmap);
-}
+QIcon WindowIcon() { return SvgIcon(QStringLiteral(":/icons/org.kwquery.kwquery.svg")); }
 
 }  // namespace kwq::gui

@@ -22,6 +22,7 @@
 #include "gui/ResultListModel.h"
 #include "gui/ResultView.h"
 #include "gui/opportunity/OpportunityIcon.h"
+#include "screen/WindowPlacement.h"
 
 namespace kwq::gui {
 
@@ -122,6 +123,17 @@ void MainWindow::showEvent(QShowEvent* event) {
     topLeft.setY(std::max(topLeft.y(), available.top()));
     move(topLeft);
   }
+}
+
+QToolButton* MainWindow::AddPictureButton(const char* caption, const QIcon& icon, int x) {
+  auto* button = MakePictureButton(this, caption, icon, caption, x, 8);
+  const QByteArray labelName = QByteArray(caption) + "标签";
+  auto* label = MakeLabel(this, labelName.constData(), caption, x - 2, 68, 64, 16);
+  label->setContentsMargins(0, 0, 0, 0);
+  label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  button->show();
+  label->show();
+  return button;
 }
 
 void MainWindow::BuildTopRow() {
@@ -242,6 +254,7 @@ bool MainWindow::FilterPanelShown() const { return filterPanel_->isVisibleTo(thi
 void MainWindow::ShowFilterPanel() {
   SetClientWidth(kWideWidth);
   filterPanel_->show();
+  KeepFrameOnScreen();
 }
 
 void MainWindow::HideFilterPanel() {
@@ -249,6 +262,9 @@ void MainWindow::HideFilterPanel() {
   // Off the client area it would still show its left edge: the panel starts 5 pixels
   // inside the narrow window. Hidden, its boxes keep their texts.
   filterPanel_->hide();
+  // Back where it was before the panel moved it.
+  if (positionBeforePanel_) move(*positionBeforePanel_);
+  positionBeforePanel_.reset();
 }
 
 void MainWindow::ShowListMenu(const QPoint& globalPos) { menu_->popup(globalPos); }
@@ -256,6 +272,20 @@ void MainWindow::ShowListMenu(const QPoint& globalPos) { menu_->popup(globalPos)
 void MainWindow::SetClientWidth(int width) {
   // Position and height stay; the seller cannot resize the window.
   setFixedSize(width, kHeight);
+}
+
+void MainWindow::KeepFrameOnScreen() {
+  const QScreen* screen = this->screen();
+  if (!isVisible() || !screen) return;
+  const QRect frame = frameGeometry();
+  const QRect available = screen->availableGeometry();
+  const screen::Position placed =
+      screen::KeepInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                         {available.x(), available.y(), available.width(), available.height()});
+  const QPoint to(placed.x, placed.y);
+  if (to == frame.topLeft()) return;
+  if (!positionBeforePanel_) positionBeforePanel_ = pos();
+  move(to);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

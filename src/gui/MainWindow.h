@@ -6,12 +6,16 @@
 // Every control carries its layout name (按钮1, 编辑框2, ...) as object name and as
 // accessible description; its accessible name stays what a screen reader should say.
 
+#include <QPoint>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string_view>
 
 class QAction;
 class QGroupBox;
+class QIcon;
+class QToolButton;
 class QMenu;
 
 namespace kwq::gui {
@@ -52,6 +56,9 @@ class MainWindow : public QWidget {
   QMenu* ListMenu() const { return menu_; }
   QAction* MenuAction(MenuItem item) const { return actions_[item]; }
   bool FilterPanelShown() const;
+  // A new picture button in the top row's free band at (x, 8), with its caption below at
+  // y 68 like 图形按钮6 and 透明标签8; named by its caption, its label by caption + "标签".
+  QToolButton* AddPictureButton(const char* caption, const QIcon& icon, int x);
 
  public slots:
   void ShowFilterPanel();
@@ -78,6 +85,8 @@ class MainWindow : public QWidget {
   void BuildFilterPanel();
   void BuildMenu();
   void SetClientWidth(int width);
+  // Moves the window just enough for its frame to lie on the screen's available area.
+  void KeepFrameOnScreen();
 
   ResultView* list_ = nullptr;
   QGroupBox* filterPanel_ = nullptr;
@@ -85,6 +94,8 @@ class MainWindow : public QWidget {
   std::array<QAction*, kMenuItemCount> actions_{};
   ResultListModel& model_;
   bool centred_ = false;
+  // Where the window was before the filter panel moved it on screen.
+  std::optional<QPoint> positionBeforePanel_;
 };
 
 }  // namespace kwq::gui

@@ -27,7 +27,8 @@ Program::Program(ProgramOptions options)
                options.clock ? *options.clock : SystemClock::Instance(),
                options.sleeper ? *options.sleeper : wakeSleeper_,
                workers_,
-               std::move(options.hosts)} {
+               std::move(options.hosts)},
+      analysis_(new AnalysisTools(window_, model_)) {
   OnMainWindowCreated(state_);
   BindEvents();
 }

@@ -11,6 +11,7 @@
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
 #include "gui/MainWindowControls.h"
+#include "gui/analysis/AnalysisTools.h"
 #include "session/CookieJar.h"
 
 namespace kwq::gui {
@@ -47,6 +48,7 @@ class Program {
   CookieJar& Cookies() { return cookies_; }
   AppContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
+  AnalysisTools& Analysis() { return *analysis_; }
 
   // Ends the program's work: wakes every wait, cancels transfers, waits for the workers
   // to finish, then releases the state's texts. Safe to call more than once.
@@ -69,6 +71,7 @@ class Program {
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
   AppContext context_;
+  AnalysisTools* analysis_;  // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   bool shutDown_ = false;
 };

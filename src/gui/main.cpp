@@ -11,6 +11,11 @@ int main(int argc, char* argv[]) {
   // ---- end ----
 
   QApplication app(argc, argv);
+  // The desktop finds the menu entry, icon and task-bar name by these. Copies may run side by
+  // side: the program keeps no lock and no single-copy check.
+  QApplication::setApplicationName(QStringLiteral("kwquery"));
+  QApplication::setApplicationDisplayName(QStringLiteral("市场行情关键词查询"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.kwquery.kwquery"));
   kwq::gui::Program program;
 
   // ---- Sign-in: the login window is hooked up to the main window's 按钮2 here. ----

@@ -77,5 +77,34 @@ TEST(RootTableTest, EmptyListAndListWithoutPopularity) {
   EXPECT_FALSE(table[0].conversion.has_value());
 }
 
+TEST(RootTableTest, AddsRootsToTheDeletionWordsOnce) {
+  const struct Case {
+    const char* name;
+    std::string words;
+    std::vector<std::string> roots;
+    std::string expected;
+  } cases[] = {
+      {"empty_box", "", {"女", "男"}, "女\r\n男\r\n"},
+      {"last_line_without_break", "女", {"女", "夏季"}, "女\r\n夏季\r\n"},
+      {"already_there", "男\r\n女\r\n", {"女"}, "男\r\n女\r\n"},
+      {"same_root_twice", "男\r\n", {"女", "女"}, "男\r\n女\r\n"},
+      {"word_inside_another_is_not_there", "连衣裙\r\n", {"连衣"}, "连衣裙\r\n连衣\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Text> roots;
+    for (const auto& root : c.roots) roots.push_back(Utf8ToGbk(root));
+    EXPECT_EQ(GbkToUtf8(AddDeletionWords(Utf8ToGbk(c.words), roots)), c.expected);
+  }
+}
+
+TEST(RootTableTest, FindsKeywordsContainingAnyRoot) {
+  const std::vector<Text> keywords = {Utf8ToGbk("连衣裙女"), Utf8ToGbk("T恤男"), Utf8ToGbk("拖鞋"),
+                                      Utf8ToGbk("夏季女装")};
+  EXPECT_EQ(KeywordsContainingAny(keywords, {Utf8ToGbk("女"), Utf8ToGbk("t恤")}),
+            (std::vector<int>{0, 1, 3}));
+  EXPECT_TRUE(KeywordsContainingAny(keywords, {}).empty());
+}
+
 }  // namespace
 }  // namespace kwq

@@ -184,12 +184,16 @@ TEST_F(MainWindowTest, FilterPanelShowsAndHidesWhateverTheWindowWas) {
   const QPoint position = window().pos();
   control<QLineEdit>("编辑框5")->setText(QStringLiteral("88"));
 
+  // Where the wide window goes on screens of each size is the screens test's matter; here a
+  // second click leaves it where the first put it.
+  QPoint widePosition;
   for (int click = 0; click < 2; ++click) {
     QTest::mouseClick(showButton, Qt::LeftButton);
     EXPECT_EQ(window().size(), QSize(1524, 681)) << "click " << click;
     EXPECT_TRUE(window().FilterPanelShown());
     EXPECT_TRUE(window().rect().contains(control("分组框1")->geometry()));
-    EXPECT_EQ(window().pos(), position);
+    if (click == 0) widePosition = window().pos();
+    EXPECT_EQ(window().pos(), widePosition);
   }
   for (int press = 0; press < 2; ++press) {
     QTest::mousePress(hideLabel, Qt::LeftButton);

@@ -1,0 +1,31 @@
+#pragma once
+// Analyses of the list off the UI thread. The dictionary is read once per program, by the
+// first analysis that needs it, never at start-up.
+
+#include <QFuture>
+#include <memory>
+
+#include "analysis/ListAnalysis.h"
+#include "analysis/TitleBuilder.h"
+#include "analysis/WordDictionary.h"
+
+namespace kwq::gui {
+
+struct ListAnalysis {
+  std::vector<AnalysedKeyword> keywords;
+  std::vector<RootStats> roots;         // filled for the root table
+  std::vector<AnalysedKeyword> chosen;  // filled for the title builder: checked, or all
+  TitleProposal proposal;
+  std::string dictionaryProblem;  // UTF-8; empty when the dictionary was read
+};
+
+enum class AnalysisKind { kRootTable, kTitle };
+
+// Starts on the thread pool; the rows are a copy, so the list may change meanwhile.
+QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
+                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind);
+
+// The program's dictionary, looked for beside the running program first.
+std::shared_ptr<LazyDictionary> ProgramDictionary();
+
+}  // namespace kwq::gui

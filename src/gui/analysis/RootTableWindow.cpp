@@ -1,0 +1,196 @@
+#include "gui/analysis/RootTableWindow.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <set>
+
+#include "gui/GuiText.h"
+#include "gui/ResultListModel.h"
+#include "gui/analysis/AnalysisWidgets.h"
+
+namespace kwq::gui {
+
+void RootTableModel::SetRoots(std::vector<RootStats> roots) {
+  beginResetModel();
+  roots_ = std::move(roots);
+  endResetModel();
+}
+
+int RootTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(roots_.size());
+}
+
+int RootTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumns;
+}
+
+QVariant RootTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const RootStats& root = roots_[index.row()];
+  if (role == kSortRole) {
+    switch (index.column()) {
+      case kRoot:
+        return ToQString(root.root);
+      case kKeywords:
+        return root.keywordCount;
+      case kPopularity:
+        return root.popularity;
+      case kShare:
+        return root.share;
+      case kConversion:
+        return root.conversion.value_or(-1);
+      case kClickPrice:
+        return root.medianClickPrice.value_or(-1);
+    }
+  }
+  if (role == Qt::TextAlignmentRole && index.column() != kRoot) {
+    return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+  }
+  if (role != Qt::DisplayRole) return {};
+  switch (index.column()) {
+    case kRoot:
+      return ToQString(root.root);
+    case kKeywords:
+      return root.keywordCount;
+    case kPopularity:
+      return QString::number(root.popularity, 'f', 0);
+    case kShare:
+      return FormatNumber(root.share * 100, 2, "%");
+    case kConversion:
+      return FormatNumber(root.conversion, 2, "%");
+    case kClickPrice:
+      return FormatNumber(root.medianClickPrice, 2);
+  }
+  return {};
+}
+
+QVariant RootTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  static const char* const kTitles[kColumns] = {"词根",     "关键词数",   "搜索人气合计",
+                                                "人气占比", "支付转化率", "直通车参考价中位数"};
+  return QString::fromUtf8(kTitles[section]);
+}
+
+RootTableWindow::RootTableWindow(ResultListModel& list, QPlainTextEdit& deletionWords,
+                                 std::shared_ptr<LazyDictionary> dictionary, QWidget* parent)
+    : QWidget(parent, Qt::Tool),
+      list_(list),
+      deletionWords_(deletionWords),
+      dictionary_(std::move(dictionary)),
+      model_(new RootTableModel(this)),
+      proxy_(new QSortFilterProxyModel(this)) {
+  Named(this, "词根分析窗口");
+  setWindowTitle(QStringLiteral("词根分析"));
+  resize(640, 520);
+
+  proxy_->setSourceModel(model_);
+  proxy_->setSortRole(RootTableModel::kSortRole);
+  table_ = Named(new QTableView(this), "词根表");
+  table_->setModel(proxy_);
+  table_->setSortingEnabled(true);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->verticalHeader()->setVisible(false);
+  table_->verticalHeader()->setDefaultSectionSize(22);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->sortByColumn(RootTableModel::kPopularity, Qt::DescendingOrder);
+
+  status_ = Named(new QLabel(this), "词根分析状态");
+  status_->setWordWrap(true);
+  refresh_ = Named(new QPushButton(QStringLiteral("刷新"), this), "刷新词根表");
+  auto* addWords = Named(new QPushButton(QStringLiteral("加入删除词表"), this), "加入删除词表");
+  auto* checkRows = Named(new QPushButton(QStringLiteral("勾选包含的行"), this), "勾选包含的行");
+  connect(refresh_, &QPushButton::clicked, this, &RootTableWindow::Refresh);
+  connect(addWords, &QPushButton::clicked, this, &RootTableWindow::AddToDeletionWords);
+  connect(checkRows, &QPushButton::clicked, this, &RootTableWindow::CheckContainingRows);
+  connect(&watcher_, &QFutureWatcher<ListAnalysis>::finished, this, &RootTableWindow::ShowResult);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(refresh_);
+  buttons->addWidget(addWords);
+  buttons->addWidget(checkRows);
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(table_);
+  layout->addWidget(status_);
+}
+
+RootTableWindow::~RootTableWindow() {
+  // The run owns copies of everything it reads; only its result is dropped.
+  watcher_.disconnect(this);
+}
+
+void RootTableWindow::Refresh() {
+  if (watcher_.isRunning()) {
+    refreshAgain_ = true;  // the list changed since this run read it
+    return;
+  }
+  status_->setText(QStringLiteral("正在分析词根……"));
+  pending_ = true;
+  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kRootTable));
+}
+
+void RootTableWindow::ShowResult() {
+  if (refreshAgain_) {
+    refreshAgain_ = false;
+    Refresh();
+    return;
+  }
+  pending_ = false;
+  ListAnalysis result = watcher_.result();
+  const int keywords = static_cast<int>(result.keywords.size());
+  const int roots = static_cast<int>(result.roots.size());
+  model_->SetRoots(std::move(result.roots));
+  QString status = QStringLiteral("%1 个关键词，%2 个词根").arg(keywords).arg(roots);
+  if (!result.dictionaryProblem.empty()) {
+    status += QStringLiteral("。") + QString::fromStdString(result.dictionaryProblem);
+  }
+  status_->setText(status);
+  emit refreshed();
+}
+
+std::vector<Text> RootTableWindow::SelectedRoots() const {
+  std::vector<Text> roots;
+  // Top to bottom as the table shows them.
+  std::set<int> rows;
+  for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+    rows.insert(index.row());
+  for (int row : rows) {
+    roots.push_back(model_->Root(proxy_->mapToSource(proxy_->index(row, 0)).row()).root);
+  }
+  return roots;
+}
+
+void RootTableWindow::AddToDeletionWords() {
+  const std::vector<Text> roots = SelectedRoots();
+  if (roots.empty()) return;
+  QString current = deletionWords_.toPlainText();
+  current.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  QString updated = ToQString(AddDeletionWords(ToText(current), roots));
+  updated.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  deletionWords_.setPlainText(updated);
+}
+
+void RootTableWindow::CheckContainingRows() {
+  const std::vector<Text> roots = SelectedRoots();
+  if (roots.empty()) return;
+  // The list as it is now: rows may have come or gone since the table was computed.
+  const std::vector<int> rows = KeywordsContainingAny(list_.ReadColumn(kColKeyword), roots);
+  if (rows.empty()) return;
+  std::vector<int> states(static_cast<std::size_t>(list_.RowCount()));
+  for (int row = 0; row < static_cast<int>(states.size()); ++row) {
+    states[row] = list_.GetCheckState(row) == 1 ? 1 : 0;
+  }
+  for (int row : rows) states[row] = 1;
+  list_.SetCheckStates(states);
+}
+
+}  // namespace kwq::gui

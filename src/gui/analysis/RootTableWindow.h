@@ -1,0 +1,79 @@
+#pragma once
+// The root table (词根分析): one row per root of the list, sortable by any column, with
+// the roots chosen added to the deletion words or used to check the list's rows.
+
+#include <QAbstractTableModel>
+#include <QFutureWatcher>
+#include <QWidget>
+#include <memory>
+
+#include "gui/analysis/AnalysisRun.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace kwq::gui {
+
+class ResultListModel;
+
+class RootTableModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum ColumnIndex { kRoot, kKeywords, kPopularity, kShare, kConversion, kClickPrice, kColumns };
+  static constexpr int kSortRole = Qt::UserRole;
+
+  using QAbstractTableModel::QAbstractTableModel;
+  void SetRoots(std::vector<RootStats> roots);
+  const RootStats& Root(int row) const { return roots_[row]; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  std::vector<RootStats> roots_;
+};
+
+class RootTableWindow : public QWidget {
+  Q_OBJECT
+ public:
+  RootTableWindow(ResultListModel& list, QPlainTextEdit& deletionWords,
+                  std::shared_ptr<LazyDictionary> dictionary, QWidget* parent);
+  ~RootTableWindow() override;
+
+  QTableView* Table() const { return table_; }
+  RootTableModel* Model() const { return model_; }
+  // From a refresh until its result is shown.
+  bool Busy() const { return pending_; }
+
+ public slots:
+  // Reads the list as it is now and computes the table on the thread pool.
+  void Refresh();
+  void AddToDeletionWords();   // 加入删除词表
+  void CheckContainingRows();  // 勾选包含的行
+
+ signals:
+  void refreshed();
+
+ private:
+  std::vector<Text> SelectedRoots() const;
+  void ShowResult();
+
+  ResultListModel& list_;
+  QPlainTextEdit& deletionWords_;
+  std::shared_ptr<LazyDictionary> dictionary_;
+  RootTableModel* model_;
+  QSortFilterProxyModel* proxy_;
+  QTableView* table_;
+  QLabel* status_;
+  QPushButton* refresh_;
+  QFutureWatcher<ListAnalysis> watcher_;
+  bool pending_ = false;
+  bool refreshAgain_ = false;
+};
+
+}  // namespace kwq::gui

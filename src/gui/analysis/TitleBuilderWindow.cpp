@@ -1,0 +1,143 @@
+#include "gui/analysis/TitleBuilderWindow.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "gui/GuiText.h"
+#include "gui/ResultListModel.h"
+#include "gui/analysis/AnalysisWidgets.h"
+
+namespace kwq::gui {
+
+void KeywordListModel::Show(std::shared_ptr<const std::vector<AnalysedKeyword>> keywords,
+                            std::vector<int> rows) {
+  beginResetModel();
+  keywords_ = std::move(keywords);
+  rows_ = std::move(rows);
+  endResetModel();
+}
+
+int KeywordListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant KeywordListModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+  const AnalysedKeyword& keyword = (*keywords_)[rows_[index.row()]];
+  return ToQString(keyword.keyword) + QStringLiteral("  (") +
+         QString::number(keyword.popularity, 'f', 0) + QLatin1Char(')');
+}
+
+TitleBuilderWindow::TitleBuilderWindow(ResultListModel& list,
+                                       std::shared_ptr<LazyDictionary> dictionary, QWidget* parent)
+    : QWidget(parent, Qt::Tool),
+      list_(list),
+      dictionary_(std::move(dictionary)),
+      chosen_(std::make_shared<std::vector<AnalysedKeyword>>()),
+      covered_(new KeywordListModel(this)),
+      uncovered_(new KeywordListModel(this)) {
+  Named(this, "标题组合窗口");
+  setWindowTitle(QStringLiteral("标题组合"));
+  resize(680, 520);
+
+  title_ = Named(new QLineEdit(this), "标题", QStringLiteral("标题"));
+  bytes_ = Named(new QLabel(this), "标题字节数");
+  bytes_->setMinimumWidth(70);
+  auto* copy = Named(new QPushButton(QStringLiteral("复制标题"), this), "复制标题");
+  auto* rebuild = Named(new QPushButton(QStringLiteral("重新组合"), this), "重新组合");
+  coveredSummary_ = Named(new QLabel(this), "已覆盖关键词合计");
+  uncoveredSummary_ = Named(new QLabel(this), "未覆盖关键词合计");
+  status_ = Named(new QLabel(this), "标题组合状态");
+  status_->setWordWrap(true);
+  auto* coveredView = Named(new QListView(this), "已覆盖关键词");
+  auto* uncoveredView = Named(new QListView(this), "未覆盖关键词");
+  coveredView->setModel(covered_);
+  uncoveredView->setModel(uncovered_);
+  for (QListView* view : {coveredView, uncoveredView}) {
+    view->setUniformItemSizes(true);  // long lists stay quick to lay out
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  }
+
+  connect(title_, &QLineEdit::textChanged, this, &TitleBuilderWindow::UpdateCoverage);
+  connect(copy, &QPushButton::clicked, this, &TitleBuilderWindow::CopyTitle);
+  connect(rebuild, &QPushButton::clicked, this, &TitleBuilderWindow::Rebuild);
+  connect(&watcher_, &QFutureWatcher<ListAnalysis>::finished, this,
+          &TitleBuilderWindow::ShowResult);
+
+  auto* titleRow = new QHBoxLayout;
+  titleRow->addWidget(new QLabel(QStringLiteral("标题："), this));
+  titleRow->addWidget(title_, 1);
+  titleRow->addWidget(bytes_);
+  titleRow->addWidget(copy);
+  titleRow->addWidget(rebuild);
+  auto* lists = new QGridLayout;
+  lists->addWidget(coveredSummary_, 0, 0);
+  lists->addWidget(uncoveredSummary_, 0, 1);
+  lists->addWidget(coveredView, 1, 0);
+  lists->addWidget(uncoveredView, 1, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(titleRow);
+  layout->addLayout(lists, 1);
+  layout->addWidget(status_);
+  UpdateCoverage();
+}
+
+TitleBuilderWindow::~TitleBuilderWindow() { watcher_.disconnect(this); }
+
+void TitleBuilderWindow::Rebuild() {
+  if (watcher_.isRunning()) {
+    rebuildAgain_ = true;
+    return;
+  }
+  status_->setText(QStringLiteral("正在组合标题……"));
+  pending_ = true;
+  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kTitle));
+}
+
+void TitleBuilderWindow::ShowResult() {
+  if (rebuildAgain_) {
+    rebuildAgain_ = false;
+    Rebuild();
+    return;
+  }
+  pending_ = false;
+  ListAnalysis result = watcher_.result();
+  const bool checkedOnly = result.chosen.size() < result.keywords.size();
+  const std::size_t count = result.chosen.size();
+  chosen_ = std::make_shared<const std::vector<AnalysedKeyword>>(std::move(result.chosen));
+  QString status = checkedOnly ? QStringLiteral("从勾选的 %1 个关键词组合").arg(count)
+                               : QStringLiteral("从全部 %1 个关键词组合").arg(count);
+  if (!result.dictionaryProblem.empty()) {
+    status += QStringLiteral("。") + QString::fromStdString(result.dictionaryProblem);
+  }
+  status_->setText(status);
+  title_->setText(ToQString(result.proposal.title));
+  UpdateCoverage();  // also when the text did not change
+  emit rebuilt();
+}
+
+void TitleBuilderWindow::UpdateCoverage() {
+  const Text title = ToText(title_->text());
+  const bool tooLong = title.size() > kTitleMaxBytes;
+  bytes_->setText(QStringLiteral("%1 字节").arg(title.size()));
+  bytes_->setStyleSheet(tooLong ? QStringLiteral("color: red;") : QString());
+  TitleCoverage coverage = EvaluateTitle(title, *chosen_);
+  coveredSummary_->setText(QStringLiteral("已覆盖 %1 个关键词，搜索人气合计 %2")
+                               .arg(coverage.covered.size())
+                               .arg(QString::number(coverage.coveredPopularity, 'f', 0)));
+  uncoveredSummary_->setText(
+      QStringLiteral("未覆盖 %1 个关键词（人气高的在前）").arg(coverage.uncovered.size()));
+  covered_->Show(chosen_, std::move(coverage.covered));
+  uncovered_->Show(chosen_, std::move(coverage.uncovered));
+}
+
+void TitleBuilderWindow::CopyTitle() { QGuiApplication::clipboard()->setText(title_->text()); }
+
+}  // namespace kwq::gui

@@ -1,6 +1,8 @@
 #include "app/Clock.h"
 
 #include <ctime>
+#include <exception>
+#include <random>
 
 namespace kwq {
 
@@ -22,6 +24,17 @@ CalendarDate SystemClock::LocalDate(std::chrono::system_clock::time_point moment
 const SystemClock& SystemClock::Instance() {
   static const SystemClock clock;
   return clock;
+}
+
+std::uint32_t RandomSeed(const Clock& clock, const std::function<std::uint32_t()>& entropy) {
+  try {
+    if (entropy) return entropy();
+    std::random_device device;
+    return device();
+  } catch (const std::exception&) {
+    const auto ticks = static_cast<std::uint64_t>(clock.Now().time_since_epoch().count());
+    return static_cast<std::uint32_t>(ticks ^ (ticks >> 32));
+  }
 }
 
 }  // namespace kwq

@@ -2,6 +2,8 @@
 // Time as the engine sees it: injected, so tests run a whole search in milliseconds.
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 
 namespace kwq {
 
@@ -27,6 +29,12 @@ class SystemClock : public Clock {
   CalendarDate LocalDate(std::chrono::system_clock::time_point moment) const override;
   static const SystemClock& Instance();
 };
+
+// A seed for random draws: `entropy`'s value (the system's entropy source when empty), or
+// the clock's time when it fails. std::random_device may throw where the system offers no
+// source, and drawing a number must never end the program.
+std::uint32_t RandomSeed(const Clock& clock = SystemClock::Instance(),
+                         const std::function<std::uint32_t()>& entropy = {});
 
 }  // namespace kwq
 

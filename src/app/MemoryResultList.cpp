@@ -192,6 +192,26 @@ void MemoryResultList::DeleteRows(std::vector<int> rows) {
   for (int row : rows) {
     if (Exists(row)) doomed[row] = 1;
   }
+  EraseLocked(doomed);
+}
+
+int MemoryResultList::DeleteRowsWhere(const RowTest& doomed) {
+  std::lock_guard lock(mutex_);
+  std::vector<char> flags(rows_.size(), 0);
+  for (std::size_t row = 0; row < rows_.size(); ++row) flags[row] = doomed(rows_[row].cells);
+  return EraseLocked(flags);
+}
+
+std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
+  std::lock_guard lock(mutex_);
+  std::vector<int> picked;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (test(rows_[row].cells)) picked.push_back(static_cast<int>(row));
+  }
+  return picked;
+}
+
+int MemoryResultList::EraseLocked(const std::vector<char>& doomed) {
   std::size_t kept = 0;
   int newSelection = -1;
   for (std::size_t row = 0; row < rows_.size(); ++row) {
@@ -203,8 +223,10 @@ void MemoryResultList::DeleteRows(std::vector<int> rows) {
     if (kept != row) rows_[kept] = std::move(rows_[row]);
     ++kept;
   }
+  const int erased = static_cast<int>(rows_.size() - kept);
   rows_.resize(kept);
   selection_ = newSelection;
+  return erased;
 }
 
 void MemoryResultList::PermuteRows(const std::vector<int>& order) {

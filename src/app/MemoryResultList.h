@@ -40,11 +40,14 @@ class MemoryResultList : public ResultList {
   std::vector<Text> ReadColumn(int column) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
+  int DeleteRowsWhere(const RowTest& doomed) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
 
   int LastScrolledRow();  // what ScrollIntoView was last asked for; -1 before
+  // Indexes of the rows that `test` picks, in order. `test` must not call the list.
+  std::vector<int> RowsWhere(const RowTest& test);
 
  private:
   struct Row {
@@ -57,6 +60,8 @@ class MemoryResultList : public ResultList {
   int AppendLocked(const KeywordRow& cells);
   void IndexAdd(const Text& keyword);
   void IndexRemove(const Text& keyword);
+  // Deletes the rows flagged in `doomed` (one flag per row); returns how many went.
+  int EraseLocked(const std::vector<char>& doomed);
 
   std::mutex mutex_;
   // A deque: appending never moves the rows already there, so no append pays for

@@ -6,6 +6,7 @@
 // empty text, 0 or -1 and write nothing. The window's list implements this by carrying
 // each call out on the UI thread; MemoryResultList implements it for tests and benchmarks.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,7 @@ class ResultList {
   virtual void ScrollIntoView(int row) = 0;
   virtual Text GetColumnTitle(int column) = 0;
   virtual void SetColumnTitle(int column, const Text& title) = 0;
-  virtual int GetCurrentSelection() = 0;  // -1 when none
+  virtual int GetCurrentSelection() = 0;          // -1 when none
   virtual void SetCurrentSelection(int row) = 0;  // below 0 clears
 
   // Bulk operations: one call where a cell-by-cell loop would need thousands, with the
@@ -63,6 +64,11 @@ class ResultList {
   // Deletes the given rows (indexes into the list as it stands; duplicates and rows that
   // do not exist are ignored); the others keep their order.
   virtual void DeleteRows(std::vector<int> rows) = 0;
+  // Deletes every row that `doomed` picks, judged on the rows as they stand and deleted in the
+  // same step, so no other operation (a sort, a deletion) can come between the judgement and
+  // the deletion. `doomed` must not call the list. Returns the number of rows deleted.
+  using RowTest = std::function<bool(const KeywordRow& cells)>;
+  virtual int DeleteRowsWhere(const RowTest& doomed) = 0;
   // Reorders the first order.size() rows: row t becomes the former row order[t], with its
   // cells, pictures, check state and itemValue. `order` must be a permutation of
   // 0..order.size()-1; otherwise nothing changes. Rows past order.size() stay in place.

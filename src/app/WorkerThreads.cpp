@@ -1,16 +1,31 @@
 #include "app/WorkerThreads.h"
 
+#include <system_error>
+
 namespace kwq {
 
-void WorkerThreads::Start(std::function<void()> work) {
+std::thread LaunchThread(std::function<void()> work) { return std::thread(std::move(work)); }
+
+bool WorkerThreads::Start(std::function<void()> work) {
   std::lock_guard lock(mutex_);
   JoinFinishedLocked();
   Worker& worker = workers_.emplace_back();
-  worker.thread = std::thread([this, &worker, work = std::move(work)] {
-    work();
-    std::lock_guard done(mutex_);
-    worker.done = true;
-  });
+  try {
+    worker.thread = launch_([this, &worker, work = std::move(work)] {
+      work();
+      std::lock_guard done(mutex_);
+      worker.done = true;
+    });
+  } catch (const std::system_error&) {
+    workers_.pop_back();
+    return false;
+  }
+  return true;
+}
+
+void WorkerThreads::SetLauncher(ThreadLauncher launch) {
+  std::lock_guard lock(mutex_);
+  launch_ = std::move(launch);
 }
 
 void WorkerThreads::JoinAll() {

@@ -77,6 +77,15 @@ Edit* MakeEdit(QWidget* parent, const char* layoutName, const QLabel* label, int
   return Place(edit, layoutName, x, y, width, height);
 }
 
+// A group box that screen readers call by its own title: left to Qt, a box inside another
+// box is announced with the outer box's title.
+QGroupBox* MakeGroupBox(QWidget* parent, const char* layoutName, const char* title, int x, int y,
+                        int width, int height) {
+  auto* box = new QGroupBox(QString::fromUtf8(title), parent);
+  box->setAccessibleName(box->title());
+  return Place(box, layoutName, x, y, width, height);
+}
+
 QToolButton* MakePictureButton(QWidget* parent, const char* layoutName, const QIcon& icon,
                                const char* caption, int x, int y) {
   auto* button = new QToolButton(parent);
@@ -186,8 +195,7 @@ void MainWindow::BuildTopRow() {
 }
 
 void MainWindow::BuildFilterPanel() {
-  filterPanel_ =
-      Place(new QGroupBox(QStringLiteral("筛选配置"), this), "分组框1", 1173, 81, 339, 528);
+  filterPanel_ = MakeGroupBox(this, "分组框1", "筛选配置", 1173, 81, 339, 528);
   QWidget* panel = filterPanel_;
 
   const QLabel* minConversion = MakeLabel(panel, "透明标签23", "最低转化率：", 28, 38, 64, 32);
@@ -217,8 +225,7 @@ void MainWindow::BuildFilterPanel() {
       Place(new QPushButton(QStringLiteral("启动筛选"), panel), "按钮3", 208, 48, 107, 39);
   connect(start, &QPushButton::clicked, this, &MainWindow::filterClicked);
 
-  auto* words =
-      Place(new QGroupBox(QStringLiteral("删除词表"), panel), "分组框2", 10, 226, 313, 261);
+  QGroupBox* words = MakeGroupBox(panel, "分组框2", "删除词表", 10, 226, 313, 261);
   auto* wordsEdit = Place(new QPlainTextEdit(words), "编辑框8", 8, 29, 289, 208);
   wordsEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   wordsEdit->setAccessibleName(words->title());

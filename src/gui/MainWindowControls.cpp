@@ -26,40 +26,48 @@ MainWindowControls::MainWindowControls(MainWindow& window, UiThread& ui, Dialogs
 }
 
 int MainWindowControls::GetComboIndex(std::string_view control) {
-  return ui_.Call([&] {
-    const auto* combo = qobject_cast<QComboBox*>(window_.Control(control));
-    return combo ? combo->currentIndex() : -1;
-  });
+  return ui_.Call(
+      [&] {
+        const auto* combo = qobject_cast<QComboBox*>(window_.Control(control));
+        return combo ? combo->currentIndex() : -1;
+      },
+      -1);
 }
 
 bool MainWindowControls::IsTicked(std::string_view control) {
-  return ui_.Call([&] {
-    const auto* box = qobject_cast<QAbstractButton*>(window_.Control(control));
-    return box != nullptr && box->isChecked();
-  });
+  return ui_.Call(
+      [&] {
+        const auto* box = qobject_cast<QAbstractButton*>(window_.Control(control));
+        return box != nullptr && box->isChecked();
+      },
+      false);
 }
 
 Text MainWindowControls::GetEditText(std::string_view control) {
-  const QString text = ui_.Call([&]() -> QString {
-    QWidget* widget = window_.Control(control);
-    if (const auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
-    if (const auto* lines = qobject_cast<QPlainTextEdit*>(widget)) {
-      QString all = lines->toPlainText();
-      all.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-      return all;
-    }
-    return {};
-  });
+  const QString text = ui_.Call(
+      [&]() -> QString {
+        QWidget* widget = window_.Control(control);
+        if (const auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
+        if (const auto* lines = qobject_cast<QPlainTextEdit*>(widget)) {
+          QString all = lines->toPlainText();
+          all.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+          return all;
+        }
+        return {};
+      },
+      QString());
   return ToText(text);
 }
 
 Text MainWindowControls::GetCaption(std::string_view control) {
-  const QString caption = ui_.Call([&]() -> QString {
-    QWidget* widget = window_.Control(control);
-    if (const auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
-    if (const auto* label = qobject_cast<QLabel*>(widget)) return label->text();
-    return {};
-  });
+  const QString caption = ui_.Call(
+      [&]() -> QString {
+        QWidget* widget = window_.Control(control);
+        if (const auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+        if (const auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+        return {};
+      },
+      QString());
   return ToText(caption);
 }
 

@@ -1,5 +1,6 @@
 #include "gui/NumberEdit.h"
 
+#include <QFocusEvent>
 #include <QRegularExpressionValidator>
 
 #include "gui/GuiText.h"
@@ -19,8 +20,12 @@ QString NumberEdit::Normalized(const QString& text) {
 }
 
 void NumberEdit::focusOutEvent(QFocusEvent* event) {
-  const QString normalized = Normalized(text());
-  if (normalized != text()) setText(normalized);
+  // The box's own context menu takes the focus for a moment (PopupFocusReason): the seller
+  // has not left the box, and a rewrite then would change the text the menu acts on.
+  if (event->reason() != Qt::PopupFocusReason) {
+    const QString normalized = Normalized(text());
+    if (normalized != text()) setText(normalized);
+  }
   QLineEdit::focusOutEvent(event);
 }
 

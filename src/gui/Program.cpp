@@ -1,6 +1,7 @@
 #include "gui/Program.h"
 
 #include <QAction>
+#include <cstdio>
 
 #include "gui/opportunity/OpportunityWindow.h"
 #include "listtools/ColumnSort.h"
@@ -10,6 +11,18 @@
 #include "query/QueryWorker.h"
 
 namespace kwq::gui {
+
+bool CheckCodePageSupport(Dialogs& dialogs, const char* converter) {
+  if (ConverterAvailable(converter)) return true;
+  const QString message =
+      QStringLiteral(
+          "无法打开 GBK 编码转换（ICU 转换器 %1），程序无法显示和保存中文，即将退出。"
+          "请安装完整的 ICU 库后再启动。")
+          .arg(QString::fromUtf8(converter));
+  std::fprintf(stderr, "kwquery: %s\n", message.toLocal8Bit().constData());
+  dialogs.ShowMessage(nullptr, message);
+  return false;
+}
 
 Program::Program(ProgramOptions options)
     : dialogs_(options.dialogs ? *options.dialogs : realDialogs_),

@@ -13,6 +13,7 @@
 #include "gui/MainWindowControls.h"
 #include "gui/analysis/AnalysisTools.h"
 #include "session/CookieJar.h"
+#include "text/Codepage.h"
 
 namespace kwq::gui {
 
@@ -27,6 +28,11 @@ class WakeSleeper : public Sleeper {
  private:
   WakeSignal& wake_;
 };
+
+// Checked once before the window opens: every text the program shows and writes passes
+// through ICU's GBK converter. When it cannot be opened, says so in a message box and on
+// stderr and returns false; main() then ends with a non-zero status.
+bool CheckCodePageSupport(Dialogs& dialogs, const char* converter = kGbkConverterName);
 
 struct ProgramOptions {
   Hosts hosts{};                 // the product's hosts unless a test points them elsewhere

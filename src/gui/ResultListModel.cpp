@@ -109,21 +109,23 @@ void ResultListModel::NotifyRowsChanged(int first, int last, int firstColumn, in
 // ResultList. Reads need no flush: they see the rows, announced or not.
 
 int ResultListModel::RowCount() {
-  return ui_.Call([this] { return rows_.RowCount(); });
+  return ui_.Call([this] { return rows_.RowCount(); }, 0);
 }
 
 int ResultListModel::ColumnCount() { return kColumnCount; }
 
 int ResultListModel::AppendRow(const Text& numberText) {
-  return ui_.Call([&] {
-    const int row = rows_.AppendRow(numberText);
-    NoteAppended(row);
-    return row;
-  });
+  return ui_.Call(
+      [&] {
+        const int row = rows_.AppendRow(numberText);
+        NoteAppended(row);
+        return row;
+      },
+      -1);
 }
 
 Text ResultListModel::GetCellText(int row, int column) {
-  return ui_.Call([&] { return rows_.GetCellText(row, column); });
+  return ui_.Call([&] { return rows_.GetCellText(row, column); }, Text());
 }
 
 void ResultListModel::SetCellText(int row, int column, const Text& text) {
@@ -136,7 +138,7 @@ void ResultListModel::SetCellText(int row, int column, const Text& text) {
 }
 
 int ResultListModel::GetCheckState(int row) {
-  return ui_.Call([&] { return rows_.GetCheckState(row); });
+  return ui_.Call([&] { return rows_.GetCheckState(row); }, -1);
 }
 
 void ResultListModel::SetCheckState(int row, int state) {
@@ -147,7 +149,7 @@ void ResultListModel::SetCheckState(int row, int state) {
 }
 
 int ResultListModel::GetItemValue(int row) {
-  return ui_.Call([&] { return rows_.GetItemValue(row); });
+  return ui_.Call([&] { return rows_.GetItemValue(row); }, 0);
 }
 
 void ResultListModel::SetItemValue(int row, int value) {
@@ -155,7 +157,7 @@ void ResultListModel::SetItemValue(int row, int value) {
 }
 
 int ResultListModel::GetCellPicture(int row, int column) {
-  return ui_.Call([&] { return rows_.GetCellPicture(row, column); });
+  return ui_.Call([&] { return rows_.GetCellPicture(row, column); }, 0);
 }
 
 void ResultListModel::SetCellPicture(int row, int column, int picture) {
@@ -196,7 +198,7 @@ void ResultListModel::ScrollIntoView(int row) {
 }
 
 Text ResultListModel::GetColumnTitle(int column) {
-  return ui_.Call([&] { return rows_.GetColumnTitle(column); });
+  return ui_.Call([&] { return rows_.GetColumnTitle(column); }, Text());
 }
 
 void ResultListModel::SetColumnTitle(int column, const Text& title) {
@@ -208,7 +210,7 @@ void ResultListModel::SetColumnTitle(int column, const Text& title) {
 }
 
 int ResultListModel::GetCurrentSelection() {
-  return ui_.Call([this] { return rows_.GetCurrentSelection(); });
+  return ui_.Call([this] { return rows_.GetCurrentSelection(); }, -1);
 }
 
 void ResultListModel::SetCurrentSelection(int row) {
@@ -220,73 +222,94 @@ void ResultListModel::SetCurrentSelection(int row) {
 }
 
 int ResultListModel::AppendFullRow(const KeywordRow& cells) {
-  return ui_.Call([&] {
-    const int row = rows_.AppendFullRow(cells);
-    NoteAppended(row);
-    return row;
-  });
+  return ui_.Call(
+      [&] {
+        const int row = rows_.AppendFullRow(cells);
+        NoteAppended(row);
+        return row;
+      },
+      -1);
 }
 
 int ResultListModel::AppendRowIfNewKeyword(const KeywordRow& cells) {
-  return ui_.Call([&] {
-    const int row = rows_.AppendRowIfNewKeyword(cells);
-    NoteAppended(row);
-    return row;
-  });
+  return ui_.Call(
+      [&] {
+        const int row = rows_.AppendRowIfNewKeyword(cells);
+        NoteAppended(row);
+        return row;
+      },
+      -1);
 }
 
 std::vector<int> ResultListModel::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
                                                         int firstNumber) {
-  return ui_.Call([&] {
-    std::vector<int> added = rows_.AppendRowsIfNewKeyword(std::move(rows), firstNumber);
-    for (int row : added) NoteAppended(row);
-    return added;
-  });
+  // Closing first: no row was added, and no index is given.
+  return ui_.Call(
+      [&] {
+        std::vector<int> added = rows_.AppendRowsIfNewKeyword(std::move(rows), firstNumber);
+        for (int row : added) NoteAppended(row);
+        return added;
+      },
+      std::vector<int>{});
 }
 
 int ResultListModel::FindKeyword(std::string_view trimmedKeyword) {
-  return ui_.Call([&] { return rows_.FindKeyword(trimmedKeyword); });
+  return ui_.Call([&] { return rows_.FindKeyword(trimmedKeyword); }, -1);
 }
 
 std::vector<Text> ResultListModel::ReadColumn(int column) {
-  return ui_.Call([&] { return rows_.ReadColumn(column); });
+  return ui_.Call([&] { return rows_.ReadColumn(column); }, std::vector<Text>());
 }
 
 std::vector<ListRow> ResultListModel::ReadRows() {
-  return ui_.Call([this] { return rows_.ReadRows(); });
+  return ui_.Call([this] { return rows_.ReadRows(); }, std::vector<ListRow>());
 }
 
 void ResultListModel::DeleteRows(std::vector<int> rows) {
-  ui_.Call([&] {
-    FlushAppends();
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [this](int row) { return row < 0 || row >= announced_; }),
-               rows.end());
-    if (rows.empty()) return;
-    const int first = rows.front();
-    const int last = rows.back();
-    const int selection = rows_.GetCurrentSelection();
-    const QScopedValueRollback removing(removingRows_, true);
-    if (last - first + 1 == static_cast<int>(rows.size())) {
-      // One block: the view can keep everything around it.
-      beginRemoveRows({}, first, last);
-      rows_.DeleteRows(std::move(rows));
-      announced_ = rows_.RowCount();
-      endRemoveRows();
-      return;
-    }
-    // Scattered rows: the view drops everything from the first deleted row on and
-    // then hears of the rows that remain there, two notifications in all.
-    beginRemoveRows({}, first, announced_ - 1);
+  ui_.Call([&] { DeleteRowsNow(std::move(rows)); });
+}
+
+int ResultListModel::DeleteRowsWhere(const RowTest& doomed) {
+  return ui_.Call(
+      [&] {
+        FlushAppends();
+        std::vector<int> rows = rows_.RowsWhere(doomed);
+        const auto count = static_cast<int>(rows.size());
+        DeleteRowsNow(std::move(rows));
+        return count;
+      },
+      0);
+}
+
+void ResultListModel::DeleteRowsNow(std::vector<int> rows) {
+  FlushAppends();
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  rows.erase(std::remove_if(rows.begin(), rows.end(),
+                            [this](int row) { return row < 0 || row >= announced_; }),
+             rows.end());
+  if (rows.empty()) return;
+  const int first = rows.front();
+  const int last = rows.back();
+  const int selection = rows_.GetCurrentSelection();
+  const QScopedValueRollback removing(removingRows_, true);
+  if (last - first + 1 == static_cast<int>(rows.size())) {
+    // One block: the view can keep everything around it.
+    beginRemoveRows({}, first, last);
     rows_.DeleteRows(std::move(rows));
-    announced_ = first;
+    announced_ = rows_.RowCount();
     endRemoveRows();
-    FlushAppends();
-    const int kept = rows_.GetCurrentSelection();
-    if (selection >= first && kept >= 0) emit selectionRequested(kept, false);
-  });
+    return;
+  }
+  // Scattered rows: the view drops everything from the first deleted row on and
+  // then hears of the rows that remain there, two notifications in all.
+  beginRemoveRows({}, first, announced_ - 1);
+  rows_.DeleteRows(std::move(rows));
+  announced_ = first;
+  endRemoveRows();
+  FlushAppends();
+  const int kept = rows_.GetCurrentSelection();
+  if (selection >= first && kept >= 0) emit selectionRequested(kept, false);
 }
 
 void ResultListModel::PermuteRows(const std::vector<int>& order) {

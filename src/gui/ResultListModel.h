@@ -62,6 +62,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   std::vector<Text> ReadColumn(int column) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
+  int DeleteRowsWhere(const RowTest& doomed) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
@@ -78,6 +79,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   void NotifyRowsChanged(int first, int last, int firstColumn, int lastColumn,
                          const QList<int>& roles = {});
   void SetCheckStateByUser(int row, int state);
+  void DeleteRowsNow(std::vector<int> rows);  // UI thread
 
   UiThread& ui_;
   mutable MemoryResultList rows_;  // touched on the UI thread only

@@ -3,8 +3,8 @@
 //
 // A call from the UI thread runs directly. From a worker it is posted to the UI thread's
 // event loop and the worker waits. The wait also ends when the program is closing (the
-// UI thread then joins the workers and no longer runs events), and the call returns a
-// default value: that is why this does not use Qt::BlockingQueuedConnection.
+// UI thread then joins the workers and no longer runs events), and the call returns the
+// fallback its caller named: that is why this does not use Qt::BlockingQueuedConnection.
 
 #include <QObject>
 #include <functional>
@@ -23,20 +23,29 @@ class UiThread {
   bool IsCurrent() const;
   bool Closing() const { return wake_.Closing(); }
 
-  // Runs `work` on the UI thread and returns its result; a default value when the
-  // program closes first.
+  // Runs `work` on the UI thread and waits until it has run. Once the program is closing,
+  // work from a worker is dropped.
   template <class F>
-  auto Call(F&& work) -> std::invoke_result_t<F&> {
-    using Result = std::invoke_result_t<F&>;
-    if (IsCurrent()) return work();
-    if constexpr (std::is_void_v<Result>) {
-      RunAndWait([&] { work(); });
-    } else {
-      std::optional<Result> result;
-      RunAndWait([&] { result.emplace(work()); });
-      if (result) return std::move(*result);
-      return Result{};
+  void Call(F&& work) {
+    static_assert(std::is_void_v<std::invoke_result_t<F&>>,
+                  "a call with a result names the value it gives when the program closes");
+    if (IsCurrent()) {
+      work();
+      return;
     }
+    RunAndWait([&] { work(); });
+  }
+
+  // The same for work with a result: `fallback` when the program closes first. Each caller
+  // picks a value that means "nothing" for its result (-1 for a row, an empty text), never
+  // one that could be taken for a real answer.
+  template <class F>
+  auto Call(F&& work, std::invoke_result_t<F&> fallback) -> std::invoke_result_t<F&> {
+    if (IsCurrent()) return work();
+    std::optional<std::invoke_result_t<F&>> result;
+    RunAndWait([&] { result.emplace(work()); });
+    if (result) return std::move(*result);
+    return fallback;
   }
 
   // Runs `work` on the UI thread without waiting for it; in the caller's order with every

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "gui/Dialogs.h"
 #include "gui/Program.h"
 #include "gui/login/OpenLoginWindow.h"
 
@@ -16,6 +17,8 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("kwquery"));
   QApplication::setApplicationDisplayName(QStringLiteral("市场行情关键词查询"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.kwquery.kwquery"));
+  kwq::gui::QtDialogs dialogs;
+  if (!kwq::gui::CheckCodePageSupport(dialogs)) return 2;
   kwq::gui::Program program;
 
   // ---- Sign-in: the login window is hooked up to the main window's 按钮2 here. ----

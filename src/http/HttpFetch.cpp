@@ -220,12 +220,32 @@ std::string CheckedUrl(std::string_view url) {
   return utf8;
 }
 
+HttpResult Failed(HttpResult result, HttpFailure failure) {
+  result.statusText = HttpFailureMessage(failure);
+  result.failure = failure;
+  return result;
+}
+
+// The name=value of a Set-Cookie line: path, domain, expiry and the like stay behind.
+Text CookieItemOf(std::string_view line) {
+  constexpr std::string_view kName = "Set-Cookie:";
+  if (line.find(';') == std::string_view::npos) return ReplaceAll(line, kName, "", true);
+  const std::size_t name = FindText(line, kName);
+  if (name == kNotFound) return {};
+  const std::size_t begin = name + kName.size();
+  const std::size_t end = line.find(';', begin);
+  if (end == std::string_view::npos) return {};
+  return Text(line.substr(begin, end - begin));
+}
+
+}  // namespace
+
 // The default lines laid after the caller's, as the server will see them. A later line
 // replaces an earlier one of the same name in place, so a caller's "content-type: y" gives
 // way to the default Content-Type line. Empty when a line holds a lone CR, LF or NUL (libcurl
 // would send it verbatim and so let the text inject header lines of its own), or when a
 // line is blank or has no name before a colon.
-std::optional<std::vector<Text>> HeaderLines(const HttpRequest& request) {
+std::optional<std::vector<Text>> RequestHeaderLines(const HttpRequest& request) {
   const Text& cookies = request.cookies.value_or(Text());
   if (HoldsLineBreakOrZero(cookies)) return std::nullopt;
   Text block = request.extraHeaders;
@@ -238,7 +258,9 @@ std::optional<std::vector<Text>> HeaderLines(const HttpRequest& request) {
   }
   std::vector<Text> lines;
   std::vector<Text> names;
-  for (Text& line : SplitText(block, "\r\n")) {
+  // Header values are bytes, not GBK text: a value ending in a high byte must not take the
+  // CR of its line end as a second byte.
+  for (Text& line : SplitBytes(block, "\r\n")) {
     const std::size_t colon = line.find(':');
     if (HoldsLineBreakOrZero(line) || colon == 0 || colon == Text::npos) return std::nullopt;
     Text name = line.substr(0, colon);
@@ -258,13 +280,6 @@ std::optional<std::vector<Text>> HeaderLines(const HttpRequest& request) {
   return lines;
 }
 
-HttpResult Failed(HttpResult result, HttpFailure failure) {
-  result.statusText = HttpFailureMessage(failure);
-  result.failure = failure;
-  return result;
-}
-
-// The cookie items and the redirect target of the final header block.
 void ReadHeaderBlock(std::string_view rawBlock, HttpResult& result) {
   result.responseHeaders = ReplaceAll(rawBlock, "Set-Cookie", "Set-Cookie", true);
   const std::string_view block = result.responseHeaders;
@@ -276,18 +291,19 @@ void ReadHeaderBlock(std::string_view rawBlock, HttpResult& result) {
     result.statusText.clear();
   }
   Text returned;
-  for (const Text& line : SplitText(block, "\r\n")) {
+  // The lines and the cookie values are split byte by byte: they are the server's bytes, and a
+  // value ending in a high byte must not hide the line end or ";" that follows it.
+  for (const Text& line : SplitBytes(block, "\r\n")) {
     if (ContainsText(line, "Set-Cookie")) {
-      // Only name=value travels on; path, domain, expiry and the like stay behind.
-      const Text item = ContainsText(line, ";") ? TextBetween(line, "Set-Cookie:", ";")
-                                                : ReplaceAll(line, "Set-Cookie:", "", true);
-      returned.append(TrimSpaces(item)).append("; ");
+      returned.append(TrimSpaces(CookieItemOf(line))).append("; ");
     }
     if (StartsWithIgnoringCase(line, "Location: ")) result.location = line.substr(10);
   }
   if (!returned.empty()) returned.resize(returned.size() - 2);
   result.returnedCookies = std::move(returned);
 }
+
+namespace {
 
 HttpResult Fetch(const HttpRequest& request) {
   HttpResult result;
@@ -412,7 +428,7 @@ HttpResult Fetch(const HttpRequest& request) {
 
   // Header bytes go out as the caller's text holds them: header values are opaque bytes on
   // the wire, and a cookie travels back exactly as the server set it.
-  const std::optional<std::vector<Text>> lines = HeaderLines(request);
+  const std::optional<std::vector<Text>> lines = RequestHeaderLines(request);
   if (!lines) return Failed(std::move(result), HttpFailure::kHeaders);
   CurlHeaderList headerList;
   for (const Text& line : *lines) {

@@ -1,6 +1,5 @@
 #include "listtools/KeywordFilter.h"
 
-#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -63,7 +62,9 @@ void StartFilter(AppState& state, ResultList& list, WindowControls& window,
     window.ShowMessage(Gbk("没有数据 请先搜索数据"));
     return;
   }
-  workers.Start([&state, &list, &window] { FilterWorker(state, list, window); });
+  if (!workers.Start([&state, &list, &window] { FilterWorker(state, list, window); })) {
+    window.ShowMessage(Gbk(kThreadStartFailedMessage));
+  }
 }
 
 void FilterWorker(AppState& state, ResultList& list, WindowControls& window) {
@@ -71,23 +72,14 @@ void FilterWorker(AppState& state, ResultList& list, WindowControls& window) {
     std::lock_guard lock(state.filterLock);
     const FilterThresholds thresholds = ReadFilterThresholds(window);
     const std::vector<Text> words = SplitDeletionWords(window.GetEditText(control::kDeletionWords));
-    // The four columns the tests need, each read whole, and one deletion: the rows deleted
-    // are those the row-by-row test would delete, since deciding a row never depends on
-    // another row. Rows appended after these reads are not tested.
-    const std::vector<Text> keywords = list.ReadColumn(kColKeyword);
-    const std::vector<Text> popularity = list.ReadColumn(kColPopularity);
-    const std::vector<Text> prices = list.ReadColumn(kColClickPrice);
-    const std::vector<Text> conversions = list.ReadColumn(kColConversion);
-    const std::size_t rowCount =
-        std::min({keywords.size(), popularity.size(), prices.size(), conversions.size()});
-    std::vector<int> doomed;
-    for (std::size_t row = 0; row < rowCount; ++row) {
-      if (!KeepRow(keywords[row], popularity[row], prices[row], conversions[row], thresholds,
-                   words)) {
-        doomed.push_back(static_cast<int>(row));
-      }
-    }
-    if (!doomed.empty()) list.DeleteRows(std::move(doomed));
+    // Judged and deleted in one list operation (on the UI thread for the window's list): a
+    // sort or a deletion by the seller cannot come between a row's judgement and its
+    // deletion. Deciding a row never depends on another row, so the rows deleted are those
+    // the row-by-row test would delete.
+    list.DeleteRowsWhere([&](const KeywordRow& row) {
+      return !KeepRow(row[kColKeyword], row[kColPopularity], row[kColClickPrice],
+                      row[kColConversion], thresholds, words);
+    });
     list.RenumberRows();
   }
   window.ShowMessage(Gbk("筛选完成"));

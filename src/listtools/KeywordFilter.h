@@ -39,8 +39,8 @@ bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_v
 // and returns at once.
 void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers);
 
-// One run: under FilterLock, reads the panel, deletes the rows that do not stay (rows
-// appended meanwhile are not tested), renumbers every row, then shows "筛选完成".
+// One run: under FilterLock, reads the panel, deletes the rows that do not stay in one list
+// operation (rows appended after it are not tested), renumbers every row, then shows "筛选完成".
 void FilterWorker(AppState& state, ResultList& list, WindowControls& window);
 
 }  // namespace kwq

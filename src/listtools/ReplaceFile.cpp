@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+#include "app/Clock.h"
+
 namespace kwq {
 namespace {
 
@@ -24,8 +26,7 @@ std::error_code LastError() { return {errno ? errno : EIO, std::generic_category
 
 // Creates a file that did not exist beside `target`; its path goes to `path`.
 FileHandle CreateTemporary(const fs::path& target, fs::path& path, std::error_code& error) {
-  std::random_device seed;
-  std::mt19937 random(seed());
+  std::mt19937 random(RandomSeed());
   for (int attempt = 0; attempt < 16; ++attempt) {
     path = target;
     path += ".tmp" + std::to_string(random() % 1000000);

@@ -15,9 +15,8 @@ constexpr std::int32_t kRandomDelayMaxMs = 120000;
 std::int32_t DrawRandomDelay(const Clock& clock) {
   // Seeded afresh for every run, from the clock and the system's entropy source.
   const auto ticks = clock.Now().time_since_epoch().count();
-  std::random_device entropy;
   std::seed_seq seed{static_cast<std::uint32_t>(ticks), static_cast<std::uint32_t>(ticks >> 32),
-                     entropy()};
+                     RandomSeed(clock)};
   std::mt19937 generator(seed);
   std::uniform_int_distribution<std::int32_t> draw(kRandomDelayMinMs, kRandomDelayMaxMs);
   return draw(generator);

@@ -191,7 +191,9 @@ void StartSearch(AppContext& ctx) {
   ctx.state.stopRequested = 0;
   ctx.state.pauseRequested = 0;
   ctx.state.wake.Notify();  // a paused run sees the cleared flag at once
-  ctx.workers.Start([ctx]() mutable { QueryWorker(ctx); });
+  if (!ctx.workers.Start([ctx]() mutable { QueryWorker(ctx); })) {
+    ctx.window.ShowMessage(Gbk(kThreadStartFailedMessage));
+  }
 }
 
 void QueryWorker(AppContext& ctx) {

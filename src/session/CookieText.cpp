@@ -12,7 +12,11 @@ bool EndsWith(std::string_view text, std::string_view end) {
 
 }  // namespace
 
-Text CookieNameOf(std::string_view item) { return TrimSpaces(item.substr(0, FindText(item, "="))); }
+// Cookie texts hold the bytes the browser and the servers handed over, not necessarily GBK
+// (a value may be raw UTF-8), so ";" and "=" are found byte by byte: no high byte before
+// them may take them as its second byte. For GBK text this finds the same places, since
+// neither can be the second byte of a GBK character.
+Text CookieNameOf(std::string_view item) { return TrimSpaces(item.substr(0, item.find('='))); }
 
 bool HasCookieNamed(const std::vector<Text>& items, std::string_view name) {
   for (const Text& item : items) {
@@ -25,7 +29,7 @@ Text JoinDistinct(std::string_view text, std::string_view separator) {
   if (text.empty()) return {};
   Text joined;
   std::unordered_set<std::string_view> kept;
-  const std::vector<Text> pieces = SplitText(text, separator);
+  const std::vector<Text> pieces = SplitBytes(text, separator);
   for (const Text& piece : pieces) {
     if (!kept.insert(piece).second) continue;
     joined += piece;
@@ -38,11 +42,11 @@ Text JoinDistinct(std::string_view text, std::string_view separator) {
 Text MergeCookies(Text& oldCookies, Text& newCookies) {
   oldCookies = RemoveSpaces(oldCookies);
   newCookies = RemoveSpaces(newCookies);
-  std::vector<Text> items = SplitText(newCookies, ";");
+  std::vector<Text> items = SplitBytes(newCookies, ";");
   // Names seen so far: the new items', then each old item's that was added.
   std::unordered_set<Text> names;
   for (const Text& item : items) names.insert(CookieNameOf(item));
-  for (Text& item : SplitText(oldCookies, ";")) {
+  for (Text& item : SplitBytes(oldCookies, ";")) {
     Text name = CookieNameOf(item);
     if (names.insert(std::move(name)).second) items.push_back(std::move(item));
   }

@@ -28,7 +28,7 @@ ConverterPtr OpenConverter(const char* name) {
 // Characters GBK cannot hold become "?" (the table's own substitute, set here so that no
 // other ICU build can change it).
 ConverterPtr OpenGbkConverter() {
-  ConverterPtr converter = OpenConverter("windows-936-2000");
+  ConverterPtr converter = OpenConverter(kGbkConverterName);
   if (converter != nullptr) {
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setSubstChars(converter.get(), "?", 1, &status);
@@ -157,6 +157,8 @@ std::string LowerAscii(std::string_view text) {
 }
 
 }  // namespace
+
+bool ConverterAvailable(const char* name) { return OpenConverter(name) != nullptr; }
 
 Text GbkToUtf8(std::string_view gbk) {
   return ConvertGbkOrUtf8(Converters().utf8.get(), Converters().gbk.get(), UpToZero(gbk), true);

@@ -12,6 +12,12 @@
 
 namespace kwq {
 
+// ICU's table for code page 936 (0x80 is the euro sign), which every conversion uses.
+inline constexpr const char* kGbkConverterName = "windows-936-2000";
+// Whether ICU can open the named converter. Without GBK's every conversion would give
+// empty text, so the program checks it once at its start.
+bool ConverterAvailable(const char* name = kGbkConverterName);
+
 // Both read their input up to its first zero byte, as texts hold none.
 Text GbkToUtf8(std::string_view gbk);
 Text Utf8ToGbk(std::string_view utf8);

@@ -58,9 +58,13 @@ double OutOfRangeValue(std::string_view number) {
     std::string_view digits = number.substr(exponentAt + 1);
     const bool negative = !digits.empty() && digits[0] == '-';
     if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+    // Clamped so that adding the mantissa's digit count cannot overflow: a double's decimal
+    // range lies far inside the bound, so the clamp changes no result.
+    constexpr long long kExponentBound = 1'000'000'000;
     if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec ==
-        std::errc::result_out_of_range) {
-      exponent = 1'000'000;
+            std::errc::result_out_of_range ||
+        exponent > kExponentBound) {
+      exponent = kExponentBound;
     }
     if (negative) exponent = -exponent;
   }

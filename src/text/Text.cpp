@@ -102,6 +102,23 @@ std::vector<Text> SplitText(std::string_view text, std::string_view separator) {
   return pieces;
 }
 
+std::vector<Text> SplitBytes(std::string_view bytes, std::string_view separator) {
+  std::vector<Text> pieces;
+  if (bytes.empty()) return pieces;
+  if (separator.empty()) {
+    pieces.emplace_back(bytes);
+    return pieces;
+  }
+  std::size_t begin = 0;
+  for (std::size_t pos = bytes.find(separator); pos != kNotFound;
+       pos = bytes.find(separator, begin)) {
+    pieces.emplace_back(bytes.substr(begin, pos - begin));
+    begin = pos + separator.size();
+  }
+  if (begin < bytes.size()) pieces.emplace_back(bytes.substr(begin));
+  return pieces;
+}
+
 Text Gbk(std::string_view utf8) { return Utf8ToGbk(utf8); }
 
 }  // namespace kwq

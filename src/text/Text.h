@@ -40,6 +40,11 @@ Text RemoveSpaces(std::string_view text);
 // last separator; an empty text gives no pieces. "a;" -> {a}; "a;;b" -> {a, "", b}.
 std::vector<Text> SplitText(std::string_view text, std::string_view separator);
 
+// SplitText for bytes that are not GBK text (header blocks, cookie texts as the browser and
+// servers hand them over): the separator is found at any byte, so a high byte before it
+// cannot take its first byte as a second byte.
+std::vector<Text> SplitBytes(std::string_view bytes, std::string_view separator);
+
 // The program's own UTF-8 literals ("信息：", status texts, ...) as GBK text.
 Text Gbk(std::string_view utf8);
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <system_error>
 
 #include "app/WakeSignal.h"
 #include "app/WorkerThreads.h"
@@ -50,6 +51,25 @@ TEST(WakeSignal, NotifyWakesAWaiterWithoutClosing) {
   workers.JoinAll();
   EXPECT_TRUE(returned);
   EXPECT_TRUE(signal.SleepFor(1ms));
+}
+
+// A launcher that fails as std::thread does when the system has no thread left to give.
+ThreadLauncher FailingFirst(int failures) {
+  return [failures](std::function<void()> work) mutable {
+    if (failures-- > 0)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(work));
+  };
+}
+
+TEST(WorkerThreads, AFailedStartRunsNothingAndTheNextStartWorks) {
+  WorkerThreads workers(FailingFirst(1));
+  std::atomic<int> ran{0};
+  EXPECT_FALSE(workers.Start([&] { ++ran; }));
+  EXPECT_EQ(workers.Running(), 0);
+  EXPECT_TRUE(workers.Start([&] { ++ran; }));
+  workers.JoinAll();
+  EXPECT_EQ(ran, 1);
 }
 
 TEST(WorkerThreads, ManyShortRunsAreJoined) {

@@ -115,6 +115,31 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"hidePicture", "图片框1", "分组框1", {11, 495, 24, 18}, ""}),
     testing_support::CaseName{});
 
+// Screen readers call each group box by its own title (left to Qt, the inner box took the
+// outer one's); the layout name stays in the description.
+struct GroupBoxCase {
+  std::string name;
+  const char* layoutName;
+  const char* spoken;
+};
+
+class GroupBoxNameTest : public ProgramFixture,
+                         public ::testing::WithParamInterface<GroupBoxCase> {};
+
+TEST_P(GroupBoxNameTest, IsAnnouncedByItsOwnTitle) {
+  window().ShowFilterPanel();
+  QAccessibleInterface* accessible =
+      QAccessible::queryAccessibleInterface(control(GetParam().layoutName));
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name), U(GetParam().spoken));
+  EXPECT_EQ(accessible->text(QAccessible::Description), U(GetParam().layoutName));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, GroupBoxNameTest,
+                         ::testing::Values(GroupBoxCase{"panel", "分组框1", "筛选配置"},
+                                           GroupBoxCase{"words", "分组框2", "删除词表"}),
+                         testing_support::CaseName{});
+
 using MainWindowTest = ProgramFixture;
 
 QStringList Items(QComboBox* combo) {
@@ -244,6 +269,55 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"otherBoxKeepsLetters", "编辑框1", "abc2.50", "abc2.50",
                                  "abc2.50"}),
     testing_support::CaseName{});
+
+TEST_F(MainWindowTest, NumberBoxKeepsItsTextWhileItsContextMenuIsOpen) {
+  window().ShowFilterPanel();
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  auto* box = control<QLineEdit>("编辑框3");
+  box->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }));
+  QTest::keyClicks(box, U("2.50"));
+
+  // The box's own menu tells it that it lost the focus to a popup; the seller has not left
+  // the box.
+  std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+  menu->popup(box->mapToGlobal(QPoint(4, 4)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+  EXPECT_EQ(box->text(), U("2.50"));
+  menu->close();
+
+  control("编辑框8")->setFocus();  // a real departure rewrites it
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !box->hasFocus(); }));
+  EXPECT_EQ(box->text(), U("2.5"));
+}
+
+struct CodePageCase {
+  std::string name;
+  const char* converter;
+  bool usable;
+};
+
+class CodePageCheckTest : public ::testing::TestWithParam<CodePageCase> {};
+
+// Without the GBK converter every text would come out blank: the start is refused with a
+// message instead.
+TEST_P(CodePageCheckTest, RefusesToStartWithoutTheConverter) {
+  FakeDialogs dialogs;
+  EXPECT_EQ(CheckCodePageSupport(dialogs, GetParam().converter), GetParam().usable);
+  if (GetParam().usable) {
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+  } else {
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].contains(U(GetParam().converter)))
+        << dialogs.messages[0].toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Converters, CodePageCheckTest,
+                         ::testing::Values(CodePageCase{"gbk", kGbkConverterName, true},
+                                           CodePageCase{"missing", "no-such-converter-936", false}),
+                         testing_support::CaseName{});
 
 TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();

@@ -78,6 +78,14 @@ TEST_F(ResultListTest, ModelPassesTheModelTesterThroughEveryKindOfChange) {
   model().DeleteRow(0);
   model().DeleteRows({1, 2, 3});         // one block
   model().DeleteRows({0, 10, 20, 250});  // scattered
+  int judgedAndDeleted = 0;
+  ASSERT_TRUE(RunOnWorker([&] {
+    judgedAndDeleted = model().DeleteRowsWhere(
+        [](const KeywordRow& row) { return row[kColKeyword].ends_with('7'); });
+  }));
+  EXPECT_EQ(judgedAndDeleted, 29);  // k7, k17, ..., k287, k297 less the ones already gone
+  EXPECT_EQ(model().FindKeyword("k77"), -1);
+  EXPECT_EQ(model().rowCount(), model().RowCount());
   model().RenumberRows();
   model().AppendFullRow(Row(1, "new"));
   model().DeleteAllRows();

@@ -22,20 +22,24 @@ TEST(UiThreadTest, RunsCallsOnTheUiThreadFromAnyThread) {
   QObject context;
   UiThread ui(&context, wake);
   QThread* ranOn = nullptr;
-  EXPECT_EQ(ui.Call([&] {
-    ranOn = QThread::currentThread();
-    return 1;
-  }),
+  EXPECT_EQ(ui.Call(
+                [&] {
+                  ranOn = QThread::currentThread();
+                  return 1;
+                },
+                -1),
             1);
   EXPECT_EQ(ranOn, QThread::currentThread());
 
   int result = 0;
   ASSERT_TRUE(RunOnWorker([&] {
     EXPECT_FALSE(ui.IsCurrent());
-    result = ui.Call([&] {
-      ranOn = QThread::currentThread();
-      return 2;
-    });
+    result = ui.Call(
+        [&] {
+          ranOn = QThread::currentThread();
+          return 2;
+        },
+        -1);
   }));
   EXPECT_EQ(result, 2);
   EXPECT_EQ(ranOn, context.thread());
@@ -49,23 +53,78 @@ TEST(UiThreadTest, ClosingFreesAWaitingWorkerAndDropsItsCall) {
   std::atomic<int> result{-1};
   // The UI thread is busy elsewhere (as when it joins the workers) and runs no events.
   std::thread worker([&] {
-    result = ui.Call([&] {
-      ran = true;
-      return 7;
-    });
+    result = ui.Call(
+        [&] {
+          ran = true;
+          return 7;
+        },
+        -5);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(result.load(), -1);  // still waiting
   wake.Close();
   worker.join();
-  EXPECT_EQ(result.load(), 0);  // the default value
+  EXPECT_EQ(result.load(), -5);  // the fallback the caller named
   // The posted call finds its caller gone and does nothing.
   QCoreApplication::processEvents();
   EXPECT_FALSE(ran.load());
   // Once closing, calls from workers return at once.
-  ASSERT_TRUE(RunOnWorker([&] { result = ui.Call([] { return 9; }); }));
-  EXPECT_EQ(result.load(), 0);
+  ASSERT_TRUE(RunOnWorker([&] { result = ui.Call([] { return 9; }, -5); }));
+  EXPECT_EQ(result.load(), -5);
 }
+
+// Once the program closes, a worker's call comes back without running; what it returns must
+// not pass for a real answer (0 is a valid row).
+struct ClosingCase {
+  const char* name;
+  std::function<int(AppContext&)> call;
+  int expected;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosingCallTest : public ProgramFixture, public testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingCallTest, AnswersNothingRatherThanARow) {
+  AppContext& context = program->Context();
+  context.list.AppendFullRow(KeywordRow{"1", "w0", "10"});
+  context.list.AppendFullRow(KeywordRow{"2", "w1", "20"});
+  context.list.SetCurrentSelection(0);
+  context.list.SetCheckState(0, 1);
+  program->State().wake.Close();
+  int result = 12345;
+  std::thread worker([&] { result = GetParam().call(context); });
+  worker.join();
+  EXPECT_EQ(result, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ClosingCallTest,
+    testing::Values(
+        ClosingCase{"FindKeyword", [](AppContext& c) { return c.list.FindKeyword("w0"); }, -1},
+        ClosingCase{"GetCurrentSelection",
+                    [](AppContext& c) { return c.list.GetCurrentSelection(); }, -1},
+        ClosingCase{"GetCheckState", [](AppContext& c) { return c.list.GetCheckState(0); }, -1},
+        ClosingCase{"AppendFullRow",
+                    [](AppContext& c) {
+                      return c.list.AppendFullRow(KeywordRow{"3", "w2"});
+                    },
+                    -1},
+        ClosingCase{"AppendRowIfNewKeyword",
+                    [](AppContext& c) {
+                      return c.list.AppendRowIfNewKeyword(KeywordRow{"3", "w2"});
+                    },
+                    -1},
+        ClosingCase{"AppendRow", [](AppContext& c) { return c.list.AppendRow("3"); }, -1},
+        ClosingCase{"RowCount", [](AppContext& c) { return c.list.RowCount(); }, 0},
+        ClosingCase{"DeleteRowsWhere",
+                    [](AppContext& c) {
+                      return c.list.DeleteRowsWhere([](const KeywordRow&) { return true; });
+                    },
+                    0},
+        ClosingCase{"GetComboIndex",
+                    [](AppContext& c) { return c.window.GetComboIndex(control::kDelay); }, -1}),
+    [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 using WorkerMessageTest = ProgramFixture;
 

@@ -122,12 +122,40 @@ INSTANTIATE_TEST_SUITE_P(
                                std::nullopt,
                                {kContentType, kUserAgent, kAccept, kAcceptEncoding, kAcceptLanguage,
                                 kCacheControl}},
+                    // A browser hands cookie values over as bytes: here raw UTF-8 (小店中).
+                    HeaderCase{
+                        "CookieInRawUtf8",
+                        "",
+                        "nick=\xE5\xB0\x8F\xE5\xBA\x97\xE4\xB8\xAD; t=1",
+                        {kUserAgent, kAccept, kAcceptEncoding, kAcceptLanguage, kContentType,
+                         kCacheControl, "Cookie: nick=\xE5\xB0\x8F\xE5\xBA\x97\xE4\xB8\xAD; t=1"}},
                     HeaderCase{"CallersCookieLineWins",
                                "X-Token: 1\r\nCookie: mine=1\r\n",
                                "a=1",
                                {"X-Token: 1", "Cookie: mine=1", kUserAgent, kAccept,
                                 kAcceptEncoding, kAcceptLanguage, kContentType, kCacheControl}}),
     testing_support::CaseName());
+
+// Header values and cookie texts are bytes, not GBK text: one that ends in a byte GBK reads
+// as the first of two still goes out with its line end, for every high byte.
+class HighByteValueTest : public testing::TestWithParam<int> {};
+
+TEST_P(HighByteValueTest, IsSentAsItIs) {
+  const std::string high(1, static_cast<char>(GetParam()));
+  LocalServer server(Answer(kOkAnswer));
+  HttpRequest request = Get(server.Url("/"));
+  request.extraHeaders = "X-Nick: " + high + "\r\n";
+  request.cookies = "nick=" + high;
+  const HttpResult result = HttpFetch(request);
+  ASSERT_EQ(result.failure, HttpFailure::kNone) << result.statusText;
+  ASSERT_EQ(server.requests().size(), 1u);
+  const std::vector<std::string> sent{
+      "X-Nick: " + high, kUserAgent,   kAccept,       kAcceptEncoding,
+      kAcceptLanguage,   kContentType, kCacheControl, "Cookie: nick=" + high};
+  EXPECT_EQ(HeaderLinesOf(server.requests()[0]), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHighByte, HighByteValueTest, testing::Range(0x80, 0x100));
 
 struct MethodCase {
   std::string name;
@@ -253,6 +281,41 @@ INSTANTIATE_TEST_SUITE_P(
                     CookieCase{"PassedWithValues", "z=0; b=1", "a=1;b=2;c=3",
                                "a=1; b=2; c=3; z=0"}),
     testing_support::CaseName());
+
+// An answer whose header values end in a high byte: no line may swallow the next, so every
+// Set-Cookie and the Location are kept.
+class HighByteAnswerTest : public testing::TestWithParam<int> {};
+
+TEST_P(HighByteAnswerTest, KeepsTheLinesAfterAValueEndingInIt) {
+  const std::string h(1, static_cast<char>(GetParam()));
+  LocalServer server(
+      Answer("HTTP/1.1 200 OK\r\n"
+             "X-Note: a" +
+             h +
+             "\r\n"
+             "Set-Cookie: a=1" +
+             h +
+             "\r\n"
+             "Set-Cookie: b=2" +
+             h +
+             "; Path=/\r\n"
+             "Location: /next" +
+             h +
+             "\r\n"
+             "Set-Cookie: c=3\r\n"
+             "Content-Length: 2\r\n\r\nok"));
+  HttpRequest request = Get(server.Url("/"));
+  request.cookies = "z=0";
+  const HttpResult result = HttpFetch(request);
+  ASSERT_EQ(result.failure, HttpFailure::kNone) << result.statusText;
+  EXPECT_EQ(result.statusText, "200 OK");
+  EXPECT_EQ(result.returnedCookies, "a=1" + h + ";b=2" + h + ";c=3");
+  EXPECT_EQ(result.cookies, "a=1" + h + "; b=2" + h + "; c=3; z=0");
+  EXPECT_EQ(result.location, "/next" + h);
+  EXPECT_EQ(result.text, "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryHighByte, HighByteAnswerTest, testing::Range(0x80, 0x100));
 
 TEST(HttpFetchTest, ADeletedCookieLeavesTheMergedText) {
   LocalServer server(

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include "ListFakes.h"
@@ -228,6 +230,21 @@ TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("没有数据 请先搜索数据")});
 }
 
+TEST(StartFilterTest, NoThreadToRunOnIsReportedAndTheListKept) {
+  MemoryResultList list;
+  AddRow(list, {"1", "kw", "5"});
+  FakeWindow window;
+  window.SetEditText(control::kMinPopularity, "10");
+  AppState state;
+  WorkerThreads workers([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  StartFilter(state, list, window, workers);
+  workers.JoinAll();
+  EXPECT_EQ(window.Messages(), std::vector<Text>{Gbk(kThreadStartFailedMessage)});
+  EXPECT_EQ(list.RowCount(), 1);
+}
+
 TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
   MemoryResultList list;
   for (const char* popularity : {"5", "50", "500"}) AddRow(list, {"9", "kw", popularity});
@@ -250,14 +267,14 @@ TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
 }
 
 TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
-  // A list that appends a row (as a running search would) right after the run's first read.
+  // A list that appends a row (as a running search would) right after the run's deletion.
   class AppendingList : public MemoryResultList {
    public:
-    std::vector<Text> ReadColumn(int column) override {
-      std::vector<Text> texts = MemoryResultList::ReadColumn(column);
+    int DeleteRowsWhere(const RowTest& doomed) override {
+      const int deleted = MemoryResultList::DeleteRowsWhere(doomed);
       if (!appended_) AppendFullRow(KeywordRow{"77", "late", "0"});
       appended_ = true;
-      return texts;
+      return deleted;
     }
 
    private:
@@ -271,6 +288,70 @@ TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
   FilterWorker(state, list, window);
   EXPECT_EQ(list.ReadColumn(kColKeyword), (std::vector<Text>{"high", "late"}));
   EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
+}
+
+// The seller reorders the rows (a click on a column title) before every call the run makes
+// on the list, so a decision made on one call and applied on another pairs the wrong rows.
+class SortedMeanwhileList : public MemoryResultList {
+ public:
+  int RowCount() override {
+    Reorder();
+    return MemoryResultList::RowCount();
+  }
+  std::vector<Text> ReadColumn(int column) override {
+    Reorder();
+    return MemoryResultList::ReadColumn(column);
+  }
+  std::vector<ListRow> ReadRows() override {
+    Reorder();
+    return MemoryResultList::ReadRows();
+  }
+  Text GetCellText(int row, int column) override {
+    Reorder();
+    return MemoryResultList::GetCellText(row, column);
+  }
+  void DeleteRows(std::vector<int> rows) override {
+    Reorder();
+    MemoryResultList::DeleteRows(std::move(rows));
+  }
+  int DeleteRowsWhere(const RowTest& doomed) override {
+    Reorder();
+    return MemoryResultList::DeleteRowsWhere(doomed);
+  }
+  void RenumberRows() override {
+    Reorder();
+    MemoryResultList::RenumberRows();
+  }
+
+ private:
+  // The first row moves to the end.
+  void Reorder() {
+    std::vector<int> order(MemoryResultList::RowCount());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      order[i] = static_cast<int>((i + 1) % order.size());
+    }
+    MemoryResultList::PermuteRows(order);
+  }
+};
+
+TEST(StartFilterTest, ASortBetweenAnyTwoListCallsDeletesNoRowThatPassed) {
+  SortedMeanwhileList list;
+  // number, keyword, popularity, ..., click price, conversion
+  AddRow(list, {"1", "a", "5", "", "", "", "", "1", "9%"});
+  AddRow(list, {"2", "b", "50", "", "", "", "", "1", "9%"});
+  AddRow(list, {"3", "c", "70", "", "", "", "", "9", "9%"});
+  AddRow(list, {"4", "d", "500", "", "", "", "", "1", "9%"});
+  AddRow(list, {"5", "e", "80", "", "", "", "", "1", "1%"});
+  FakeWindow window;
+  window.SetEditText(control::kMinPopularity, "10");  // a goes
+  window.SetEditText(control::kMaxClickPrice, "5");   // c goes
+  window.SetEditText(control::kMinConversion, "2");   // e goes
+  AppState state;
+  FilterWorker(state, list, window);
+  std::vector<Text> kept = list.MemoryResultList::ReadColumn(kColKeyword);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<Text>{"b", "d"}));
+  EXPECT_EQ(list.MemoryResultList::ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
 }
 
 }  // namespace

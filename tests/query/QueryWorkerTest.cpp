@@ -7,6 +7,7 @@
 
 #include <future>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -223,6 +224,16 @@ TEST_F(QueryWorkerTest, StartSearchBeforeSignInOnlyAsks) {
   EXPECT_EQ(state.stopRequested.load(), 1);
   EXPECT_TRUE(service.Requests().empty());
   EXPECT_TRUE(window.Statuses().empty());
+}
+
+TEST_F(QueryWorkerTest, NoThreadToRunOnIsReportedAndNothingAsked) {
+  workers.SetLauncher([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  Search("s1");
+  EXPECT_EQ(window.Messages(), Texts{Gbk(kThreadStartFailedMessage)});
+  EXPECT_TRUE(service.Requests().empty());
+  EXPECT_EQ(list.RowCount(), 0);
 }
 
 TEST_F(QueryWorkerTest, PausedAtCheckpointAWaitsQuietlyThenContinues) {

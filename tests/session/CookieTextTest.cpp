@@ -41,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
                     MergeCase{"name without value", "flag; a=1", "a=2", "a=2; flag"},
                     MergeCase{"trailing separator", "a=1;", "b=2; ", "b=2; a=1"},
                     MergeCase{"both empty", "", "", ""},
-                    MergeCase{"names compare with case", "A=1", "a=2", "a=2; A=1"}),
+                    MergeCase{"names compare with case", "A=1", "a=2", "a=2; A=1"},
+                    // A browser hands a value over as its bytes; raw UTF-8 (小店中) ends here
+                    // in a byte that GBK would read as the first of two.
+                    MergeCase{"raw utf-8 value before a separator",
+                              "nick=\xE5\xB0\x8F\xE5\xBA\x97\xE4\xB8\xAD; other=1", "other=2",
+                              "other=2; nick=\xE5\xB0\x8F\xE5\xBA\x97\xE4\xB8\xAD"},
+                    MergeCase{"high byte before the equals sign", "a\xB0=1; b=2", "a\xB0=3",
+                              "a\xB0=3; b=2"}),
     testing_support::CaseName());
 
 TEST(CookieNameOf, IsThePartBeforeTheFirstEqualsSignTrimmed) {

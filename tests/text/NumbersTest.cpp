@@ -34,6 +34,28 @@ INSTANTIATE_TEST_SUITE_P(
                                "5",
                                0}));  // full-width yen is no digit
 
+// Exponents at and beyond the integer range: the digits before the point are added to the
+// exponent, which must not overflow (a minimum of "0.01e-9223372036854775807" read as +inf
+// once and deleted every row).
+class HugeExponentTest : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(HugeExponentTest, ReadsZeroOrInfinity) {
+  EXPECT_EQ(TextToNumber(GetParam().text), GetParam().expected) << GetParam().text;
+}
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(Cases, HugeExponentTest,
+                         testing::Values(NumberCase{"0.01e-9223372036854775807", 0},
+                                         NumberCase{"-0.01e-9223372036854775807", 0},
+                                         NumberCase{"0.01e-9223372036854775808", 0},
+                                         NumberCase{"1e-99999999999999999999", 0},
+                                         NumberCase{"100e9223372036854775807", kInf},
+                                         NumberCase{"-100e9223372036854775807", -kInf},
+                                         NumberCase{"0.01e9223372036854775807", kInf},
+                                         NumberCase{"1e99999999999999999999", kInf},
+                                         NumberCase{"1e+9223372036854775807", kInf}));
+
 TEST(TextToNumber, OverflowGivesInfinity) {
   EXPECT_EQ(TextToNumber("1e400"), std::numeric_limits<double>::infinity());
   EXPECT_EQ(TextToNumber("-1e400"), -std::numeric_limits<double>::infinity());

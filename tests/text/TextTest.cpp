@@ -134,6 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"abc", ";", {"abc"}}, SplitCase{"a; b; c", "; ", {"a", "b", "c"}},
                     SplitCase{"\xAB;x;y", ";", {"\xAB;x", "y"}}));
 
+class SplitBytesTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitBytesTest, FindsTheSeparatorAfterAnyByte) {
+  const SplitCase& c = GetParam();
+  EXPECT_EQ(SplitBytes(c.text, c.separator), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitBytesTest,
+    testing::Values(SplitCase{"a;;b;", ";", {"a", "", "b"}}, SplitCase{"", ";", {}},
+                    SplitCase{"\xAB;x;y", ";", {"\xAB", "x", "y"}},
+                    SplitCase{"a: \x81\r\nb: \xFE\r\n", "\r\n", {"a: \x81", "b: \xFE"}},
+                    SplitCase{"\xC5\xAE\xD7\xB0", "\xAE\xD7", {"\xC5", "\xB0"}}));
+
 TEST(Gbk, ConvertsProgramLiterals) {
   EXPECT_EQ(Gbk("女装"), "\xC5\xAE\xD7\xB0");
   EXPECT_EQ(Gbk("信息："), "\xD0\xC5\xCF\xA2\xA3\xBA");

@@ -1,10 +1,12 @@
 #include "gui/login/LoginWindow.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <system_error>
 
 namespace kwq::gui {
 
@@ -56,12 +58,26 @@ LoginWindow::~LoginWindow() {
 void LoginWindow::ConfirmLogin() {
   if (worker_.joinable()) return;
   confirmButton_->setEnabled(false);
-  worker_ = std::thread([this] {
-    SignInResult result = FetchSignIn(cookies_, hosts_, &cancel_);
-    QMetaObject::invokeMethod(
-        this, [this, result = std::move(result)] { FinishConfirmation(result); },
-        Qt::QueuedConnection);
-  });
+  try {
+    worker_ = launch_([this] {
+      SignInResult result = FetchSignIn(cookies_, hosts_, &cancel_);
+      QMetaObject::invokeMethod(
+          this, [this, result = std::move(result)] { FinishConfirmation(result); },
+          Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // No thread to check the sign-in on: say so and let the seller try again.
+    confirmButton_->setEnabled(true);
+    window_.ShowMessage(Gbk(kThreadStartFailedMessage));
+  }
+}
+
+void LoginWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Cancel)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void LoginWindow::FinishConfirmation(const SignInResult& result) {

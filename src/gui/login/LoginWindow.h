@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/AppContext.h"
+#include "app/WorkerThreads.h"
 #include "signin/SignIn.h"
 
 class QPushButton;
@@ -26,11 +27,17 @@ class LoginWindow : public QDialog {
 
   QWebEngineView* browser() const { return browser_; }
   QPushButton* confirmButton() const { return confirmButton_; }
+  // How the confirmation's thread starts (tests put in one that fails).
+  void SetThreadLauncher(ThreadLauncher launch) { launch_ = std::move(launch); }
 
  public slots:
   // Checks the sign-in on a worker thread; the button stays disabled until the result has
   // been applied, so a second press cannot start a second confirmation meanwhile.
   void ConfirmLogin();
+
+ protected:
+  // Esc belongs to the page (closing a suggestion list, say); the window closes by its frame.
+  void keyPressEvent(QKeyEvent* event) override;
 
  signals:
   // Emitted on the UI thread once a confirmation's result has been applied.
@@ -46,6 +53,7 @@ class LoginWindow : public QDialog {
   QWebEngineView* browser_ = nullptr;
   QPushButton* confirmButton_ = nullptr;
   std::atomic<bool> cancel_{false};
+  ThreadLauncher launch_ = LaunchThread;
   std::thread worker_;
 };
 

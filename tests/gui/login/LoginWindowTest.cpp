@@ -11,6 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "FakePortal.h"
@@ -114,6 +115,34 @@ TEST_F(LoginWindowTest, MirrorsWhatTheBrowserAddsAndRemovesHttpOnlyIncluded) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return ReadUrlCookies(jar, PortalAddress()) == "h=2"; },
                               kBrowserWaitMs))
       << ReadUrlCookies(jar, PortalAddress());
+}
+
+TEST_F(LoginWindowTest, EscapeIsLeftToThePageAndClosesNothing) {
+  LoginWindow window(LoginProfile(&mainWindow, jar), state, controls, jar, portal.hosts(),
+                     &mainWindow);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_TRUE(window.isVisible());
+  QTest::keyClick(window.confirmButton(), Qt::Key_Escape);  // passed up from a child
+  EXPECT_TRUE(window.isVisible());
+  window.close();  // the frame's close button still closes it
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(LoginWindowTest, NoThreadForTheConfirmationIsReportedAndItCanBeTriedAgain) {
+  LoginWindow window(LoginProfile(&mainWindow, jar), state, controls, jar, portal.hosts(),
+                     &mainWindow);
+  window.SetThreadLauncher([](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::mouseClick(window.confirmButton(), Qt::LeftButton);
+  EXPECT_THAT(controls.messages, ElementsAre(Gbk(kThreadStartFailedMessage)));
+  EXPECT_TRUE(window.confirmButton()->isEnabled());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_TRUE(portal.homeRequests().empty());
 }
 
 TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsResult) {

@@ -170,7 +170,7 @@ int main(int argc, char* argv[]) {
   }
 
   const double ourSort = Report("sort: click on popularity (many distinct keys)", fresh,
-         [&] { SortByColumn(*list, kColPopularity); });
+                                [&] { SortByColumn(*list, kColPopularity); });
   Report("sort: click on click price (500 distinct keys)", fresh,
          [&] { SortByColumn(*list, kColClickPrice); });
   Report("sort: rows already in order (number column)", fresh,
@@ -213,9 +213,10 @@ int main(int argc, char* argv[]) {
       "GNU sort -t$'\\t' -k3,3gr on the exported file", [] {},
       [&] { std::system(command.c_str()); });
   std::printf("sort on popularity against GNU sort: %.2fx as fast\n", gnuSort / ourSort);
-  std::printf("peak resident memory of the whole run: %.0f MB (the rows above are held twice:\n"
-              "  once as the benchmark's input, once in the list)\n",
-              PeakResidentMb());
+  std::printf(
+      "peak resident memory of the whole run: %.0f MB (the rows above are held twice:\n"
+      "  once as the benchmark's input, once in the list)\n",
+      PeakResidentMb());
   std::filesystem::remove(file);
   return 0;
 }

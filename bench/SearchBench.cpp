@@ -87,19 +87,18 @@ Figures MeasureSearch(int words) {
   while (!server.is_running()) std::this_thread::yield();
 
   NoWait noWait;
-  kwq::gui::Program program(
-      kwq::gui::ProgramOptions{.hosts = kwq::Hosts{.scheme = "http://",
-                                                   .marketTrendHost = "127.0.0.1:" +
-                                                                      std::to_string(port) +
-                                                                      "/mc",
-                                                   .analyticsPortalHost = "127.0.0.1:9"},
-                               .sleeper = &noWait});
+  kwq::gui::Program program(kwq::gui::ProgramOptions{
+      .hosts = kwq::Hosts{.scheme = "http://",
+                          .marketTrendHost = "127.0.0.1:" + std::to_string(port) + "/mc",
+                          .analyticsPortalHost = "127.0.0.1:9"},
+      .sleeper = &noWait});
   program.State().token.Set("tok");
   program.Window().show();
   QCoreApplication::processEvents();
   qobject_cast<QAbstractButton*>(program.Window().Control("按钮2"))
       ->setText(QString::fromUtf8("登录成功"));
-  qobject_cast<QPlainTextEdit*>(program.Window().Control("编辑框2"))->setPlainText(QStringLiteral("dress"));
+  qobject_cast<QPlainTextEdit*>(program.Window().Control("编辑框2"))
+      ->setPlainText(QStringLiteral("dress"));
 
   PaintWatch paints;
   qApp->installEventFilter(&paints);

@@ -150,7 +150,7 @@ int MemoryResultList::AppendRowIfNewKeyword(const KeywordRow& cells) {
 }
 
 std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
-                                                         int firstNumber) {
+                                                          int firstNumber) {
   std::vector<int> added;
   added.reserve(rows.size());
   std::lock_guard lock(mutex_);

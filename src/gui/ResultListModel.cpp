@@ -242,7 +242,7 @@ int ResultListModel::AppendRowIfNewKeyword(const KeywordRow& cells) {
 }
 
 std::vector<int> ResultListModel::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
-                                                        int firstNumber) {
+                                                         int firstNumber) {
   // Closing first: no row was added, and no index is given.
   return ui_.Call(
       [&] {

@@ -78,8 +78,8 @@ TEST(MemoryResultList, KeywordIndexFollowsEveryChange) {
 // The bulk append against the row-by-row loop it stands for: duplicates within the batch
 // and against earlier rows, and numbers spent only on rows really added.
 TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
-  const std::vector<KeywordRow> batch = {Row("", "连衣裙"), Row("", " 长裙"), Row("", "长裙 "),
-                                         Row("", "女装"), Row("", "连衣裙"), Row("", "半身裙")};
+  const std::vector<KeywordRow> batch = {Row("", "连衣裙"), Row("", " 长裙"),  Row("", "长裙 "),
+                                         Row("", "女装"),   Row("", "连衣裙"), Row("", "半身裙")};
   MemoryResultList bulk;
   MemoryResultList oneByOne;
   for (MemoryResultList* list : {&bulk, &oneByOne}) list->AppendFullRow(Row("1", "女装"));

@@ -92,7 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Append(l, {"连衣裙", "长裙"});
                   },
                   [](auto& l) { Append(l, {"短裙"}); }, [](auto& l) { Append(l, {}); },
-                  [](auto& l) { l.AppendRowsIfNewKeyword({Row("短裙"), Row("半身裙")}, 4); },
+                  [](auto& l) {
+                    l.AppendRowsIfNewKeyword({Row("短裙"), Row("半身裙")}, 4);
+                  },
                   [](auto& l) {
                     Append(l, {"a", "b", "c"});
                   }}},

@@ -110,8 +110,8 @@ void Report(const char* name, const std::function<void()>& work) {
   std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());
   std::sort(peak.begin(), peak.end());
-  std::printf("%-22s wall %8.1f ms   cpu %8.1f ms   peak +%6.1f MiB\n", name,
-              wall[kRepeats / 2], cpu[kRepeats / 2], peak[kRepeats / 2] / 1024.0);
+  std::printf("%-22s wall %8.1f ms   cpu %8.1f ms   peak +%6.1f MiB\n", name, wall[kRepeats / 2],
+              cpu[kRepeats / 2], peak[kRepeats / 2] / 1024.0);
 }
 
 }  // namespace
@@ -119,7 +119,8 @@ void Report(const char* name, const std::function<void()>& work) {
 int main() {
   MemoryResultList list;
   FillList(list);
-  const fs::path dir = fs::temp_directory_path() / ("kwq-formats-bench-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("kwq-formats-bench-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path xls = dir / "list.xls";
   const fs::path xlsx = dir / "list.xlsx";
@@ -130,12 +131,10 @@ int main() {
   Report(".xls export", [&] { ReplaceFileContent(xls, BuildExportText(list)); });
   Report(".xlsx export", [&] {
     const ListColumns table = ReadListColumns(list);
-    ReplaceFileUsing(xlsx, [&](const fs::path& temporary) {
-      return WriteXlsxFile(table, temporary.string());
-    });
+    ReplaceFileUsing(
+        xlsx, [&](const fs::path& temporary) { return WriteXlsxFile(table, temporary.string()); });
   });
-  Report(".csv export",
-         [&] { ReplaceFileContent(csv, BuildCsvText(ReadListColumns(list))); });
+  Report(".csv export", [&] { ReplaceFileContent(csv, BuildCsvText(ReadListColumns(list))); });
   for (const fs::path& file : {xls, xlsx, csv}) {
     std::printf("%-22s %8.1f MiB\n", (file.extension().string() + " file size").c_str(),
                 fs::file_size(file) / 1048576.0);
@@ -148,8 +147,8 @@ int main() {
       MemoryResultList opened;
       TableRows read = ReadTableFile(file.string());
       const int added = AppendTableRows(opened, std::move(read.rows));
-      if (added != kRows) std::printf("  %s: %d rows added, %s\n", name.c_str(), added,
-                                      read.error.c_str());
+      if (added != kRows)
+        std::printf("  %s: %d rows added, %s\n", name.c_str(), added, read.error.c_str());
     });
   }
   fs::remove_all(dir);

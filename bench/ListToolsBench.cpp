@@ -19,8 +19,8 @@
 #include <sys/resource.h>
 
 #include "app/MemoryResultList.h"
-#include "listtools/ColumnSort.h"
 #include "fileformats/Export.h"
+#include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 

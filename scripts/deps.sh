@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages kwquery builds, runs and tests with; installs only
-# what is missing, so it is safe to run again.
+# Installs the Debian 12 packages kwquery needs for the given purposes; installs only what
+# is missing, so it is safe to run again.
+#   bash scripts/deps.sh [run] [test] [fuzz] [bench] [lint]   (default: run test)
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config ca-certificates python3
+declare -A needs
+# Building and running the program.
+needs[run]="build-essential cmake ninja-build pkg-config ca-certificates python3
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libssl-dev libicu-dev libpcre2-dev
-  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev libsimdjson-dev
-  clang-14 libclang-rt-14-dev
-  xvfb xauth fonts-wqy-zenhei
-  libxlsxwriter-dev libzip-dev libexpat1-dev libsqlite3-dev qt6-charts-dev python3-jieba
-  libreoffice-calc-nogui python3-openpyxl
-  clang-tidy-14 clang-format-14
-  desktop-file-utils appstream dpkg-dev file
-  qt6-svg-dev
-)
+  libxlsxwriter-dev libzip-dev libexpat1-dev libsqlite3-dev qt6-charts-dev qt6-svg-dev fonts-wqy-zenhei python3-jieba"
+# The tests and the readers they check written files with.
+needs[test]="libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth
+  libreoffice-calc-nogui python3-openpyxl desktop-file-utils appstream dpkg-dev file"
+# The fuzzers (clang's libFuzzer and its sanitizer runtimes).
+needs[fuzz]="clang-14 libclang-rt-14-dev"
+needs[bench]="libbenchmark-dev libsimdjson-dev"
+needs[lint]="clang-tidy-14 clang-format-14"
+
+purposes=("$@")
+[ ${#purposes[@]} -eq 0 ] && purposes=(run test)
+packages=()
+for purpose in "${purposes[@]}"; do
+  [ -n "${needs[$purpose]+set}" ] || { echo "unknown purpose: $purpose" >&2; exit 2; }
+  read -r -a listed <<<"$(echo ${needs[$purpose]})"
+  packages+=("${listed[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do

@@ -6,7 +6,7 @@
 # targets and then fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh run fuzz
 seconds=${1:-30}
 shift || true
 

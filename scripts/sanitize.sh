@@ -3,15 +3,15 @@
 # that run workers and list commands on several threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh run test
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWQ_BUILD_GUI=OFF \
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWQ_BUILD_GUI=OFF -DKWQ_WERROR=ON \
   "-DKWQ_SANITIZE=address;undefined"
 cmake --build build/asan -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure --timeout 900 -j"$(nproc)" -L engine
 
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWQ_BUILD_GUI=OFF \
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWQ_BUILD_GUI=OFF -DKWQ_WERROR=ON \
   -DKWQ_SANITIZE=thread
 cmake --build build/tsan -j"$(nproc)"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -6,6 +6,7 @@
 #include "app/DesktopServices.h"
 #include "app/Hosts.h"
 #include "app/ResultList.h"
+#include "app/RunEvents.h"
 #include "app/WindowControls.h"
 #include "app/WorkerThreads.h"
 #include "session/CookieStore.h"
@@ -22,6 +23,7 @@ struct AppContext {
   Sleeper& sleeper;
   WorkerThreads& workers;
   Hosts hosts;
+  RunObserver* runs = nullptr;  // told of every search run's steps; may be none
 };
 
 }  // namespace kwq

@@ -28,8 +28,8 @@ using KeywordRow = std::array<Text, kColumnCount>;
 
 // Column titles as UTF-8 (the table starts with these, unsorted).
 inline constexpr std::array<const char*, kColumnCount> kColumnTitlesUtf8 = {
-    "编号", "关键词", "搜索人气", "搜索热度", "点击率", "商城点击占比",
-    "在线商品数", "直通车参考价", "支付转化率", "竞争度", "成交花费"};
+    "编号",       "关键词",       "搜索人气",   "搜索热度", "点击率",  "商城点击占比",
+    "在线商品数", "直通车参考价", "支付转化率", "竞争度",   "成交花费"};
 inline constexpr std::array<int, kColumnCount> kColumnWidths = {50,  100, 100, 100, 100, 150,
                                                                 150, 200, 150, 100, 100};
 

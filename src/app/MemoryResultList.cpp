@@ -42,6 +42,7 @@ void MemoryResultList::SetCellText(int row, int column, const Text& text) {
     IndexAdd(text);
   }
   cell = text;
+  ChangedFrom(row);
 }
 
 int MemoryResultList::GetCheckState(int row) {
@@ -51,7 +52,9 @@ int MemoryResultList::GetCheckState(int row) {
 
 void MemoryResultList::SetCheckState(int row, int state) {
   std::lock_guard lock(mutex_);
-  if (Exists(row)) rows_[row].checkState = state ? 1 : 0;
+  if (!Exists(row)) return;
+  rows_[row].checkState = state ? 1 : 0;
+  ChangedFrom(row);
 }
 
 int MemoryResultList::GetItemValue(int row) {
@@ -80,6 +83,7 @@ void MemoryResultList::DeleteRow(int row) {
   if (!Exists(row)) return;
   IndexRemove(rows_[row].cells[kColKeyword]);
   rows_.erase(rows_.begin() + row);
+  ChangedFrom(row);
   // The selection follows its row, as in a list view.
   if (selection_ == row) {
     selection_ = -1;
@@ -92,6 +96,7 @@ void MemoryResultList::DeleteAllRows() {
   std::lock_guard lock(mutex_);
   rows_.clear();
   keywordCounts_.clear();
+  ChangedFrom(0);
   selection_ = -1;
 }
 
@@ -113,7 +118,10 @@ Text MemoryResultList::GetColumnTitle(int column) {
 
 void MemoryResultList::SetColumnTitle(int column, const Text& title) {
   std::lock_guard lock(mutex_);
-  if (column >= 0 && column < kColumnCount) titles_[column] = title;
+  if (column < 0 || column >= kColumnCount) return;
+  titles_[column] = title;
+  titlesChanged_ = true;
+  ++revision_;
 }
 
 int MemoryResultList::GetCurrentSelection() {
@@ -159,28 +167,47 @@ std::vector<Text> MemoryResultList::ReadColumn(int column) {
   return texts;
 }
 
+void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
+  std::lock_guard lock(mutex_);
+  if (column < 0 || column >= kColumnCount) return;
+  const std::size_t n = std::min(texts.size(), rows_.size());
+  if (n > 0) ChangedFrom(0);
+  for (std::size_t row = 0; row < n; ++row) {
+    Text& cell = rows_[row].cells[column];
+    if (column == kColKeyword) {
+      IndexRemove(cell);
+      IndexAdd(texts[row]);
+    }
+    cell = texts[row];
+  }
+}
+
 std::vector<ListRow> MemoryResultList::ReadRows() {
   std::lock_guard lock(mutex_);
   std::vector<ListRow> out;
   out.reserve(rows_.size());
-  for (const Row& row : rows_) out.push_back({row.cells, row.checkState, row.itemValue});
+  for (const Row& row : rows_) {
+    out.push_back({row.cells, row.checkState, row.itemValue, row.pictures});
+  }
   return out;
 }
 
-void MemoryResultList::DeleteRows(std::vector<int> rows) {
+void MemoryResultList::DeleteRows(std::vector<int> rows) { TakeRows(std::move(rows)); }
+
+std::vector<PlacedRow> MemoryResultList::TakeRows(std::vector<int> rows) {
   std::lock_guard lock(mutex_);
   std::vector<char> doomed(rows_.size(), 0);
   for (int row : rows) {
     if (Exists(row)) doomed[row] = 1;
   }
-  EraseLocked(doomed);
+  return TakeLocked(doomed);
 }
 
-int MemoryResultList::DeleteRowsWhere(const RowTest& doomed) {
+std::vector<PlacedRow> MemoryResultList::DeleteRowsWhere(const RowTest& doomed) {
   std::lock_guard lock(mutex_);
   std::vector<char> flags(rows_.size(), 0);
   for (std::size_t row = 0; row < rows_.size(); ++row) flags[row] = doomed(rows_[row].cells);
-  return EraseLocked(flags);
+  return TakeLocked(flags);
 }
 
 std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
@@ -192,22 +219,55 @@ std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
   return picked;
 }
 
-int MemoryResultList::EraseLocked(const std::vector<char>& doomed) {
+std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doomed) {
+  std::vector<PlacedRow> taken;
+  const auto firstDoomed = std::find(doomed.begin(), doomed.end(), 1);
+  if (firstDoomed == doomed.end()) return taken;
+  ChangedFrom(static_cast<int>(firstDoomed - doomed.begin()));
   std::size_t kept = 0;
   int newSelection = -1;
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     if (doomed[row]) {
-      IndexRemove(rows_[row].cells[kColKeyword]);
+      Row& gone = rows_[row];
+      IndexRemove(gone.cells[kColKeyword]);
+      taken.push_back({static_cast<int>(row),
+                       {std::move(gone.cells), gone.checkState, gone.itemValue, gone.pictures}});
       continue;
     }
     if (static_cast<int>(row) == selection_) newSelection = static_cast<int>(kept);
     if (kept != row) rows_[kept] = std::move(rows_[row]);
     ++kept;
   }
-  const int erased = static_cast<int>(rows_.size() - kept);
   rows_.resize(kept);
   selection_ = newSelection;
-  return erased;
+  return taken;
+}
+
+void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {
+  std::lock_guard lock(mutex_);
+  if (rows.empty()) return;
+  ChangedFrom(std::max(0, std::min(rows.front().index, static_cast<int>(rows_.size()))));
+  // One merge of the old rows and the returning ones: inserting one by one into the
+  // middle would move the rows below once per returning row.
+  std::deque<Row> merged;
+  std::size_t old = 0;
+  int lastIndex = -1;
+  int newSelection = selection_;
+  for (PlacedRow& placed : rows) {
+    if (placed.index <= lastIndex) continue;
+    lastIndex = placed.index;
+    while (static_cast<int>(merged.size()) < placed.index && old < rows_.size()) {
+      merged.push_back(std::move(rows_[old++]));
+    }
+    // The selection follows its row down as rows go back above it.
+    if (selection_ >= 0 && static_cast<std::size_t>(selection_) >= old) ++newSelection;
+    IndexAdd(placed.row.cells[kColKeyword]);
+    merged.push_back({std::move(placed.row.cells), placed.row.pictures, placed.row.checkState,
+                      placed.row.itemValue});
+  }
+  while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
+  rows_.swap(merged);
+  selection_ = newSelection;
 }
 
 void MemoryResultList::PermuteRows(const std::vector<int>& order) {
@@ -219,6 +279,7 @@ void MemoryResultList::PermuteRows(const std::vector<int>& order) {
     if (source < 0 || static_cast<std::size_t>(source) >= n || seen[source]) return;
     seen[source] = 1;
   }
+  ChangedFrom(0);
   // In place, one cycle of the permutation at a time: no second copy of the table.
   std::vector<char> placed(n, 0);
   for (std::size_t start = 0; start < n; ++start) {
@@ -243,6 +304,7 @@ void MemoryResultList::SetCheckStates(const std::vector<int>& states) {
   std::lock_guard lock(mutex_);
   const std::size_t n = std::min(states.size(), rows_.size());
   for (std::size_t row = 0; row < n; ++row) rows_[row].checkState = states[row] ? 1 : 0;
+  if (n > 0) ChangedFrom(0);
 }
 
 void MemoryResultList::RenumberRows() {
@@ -250,13 +312,16 @@ void MemoryResultList::RenumberRows() {
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     rows_[row].cells[kColNumber] = std::to_string(row + 1);
   }
+  if (!rows_.empty()) ChangedFrom(0);
 }
 
 int MemoryResultList::AppendLocked(const KeywordRow& cells) {
   Row& row = rows_.emplace_back();
   row.cells = cells;
   IndexAdd(cells[kColKeyword]);
-  return static_cast<int>(rows_.size()) - 1;
+  const int index = static_cast<int>(rows_.size()) - 1;
+  ChangedFrom(index);
+  return index;
 }
 
 void MemoryResultList::IndexAdd(const Text& keyword) { ++keywordCounts_[TrimSpaces(keyword)]; }
@@ -264,6 +329,42 @@ void MemoryResultList::IndexAdd(const Text& keyword) { ++keywordCounts_[TrimSpac
 void MemoryResultList::IndexRemove(const Text& keyword) {
   auto it = keywordCounts_.find(TrimSpaces(keyword));
   if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
+}
+
+}  // namespace kwq
+
+namespace kwq {
+
+void MemoryResultList::ChangedFrom(int row) {
+  firstChangedRow_ = std::min(firstChangedRow_, row);
+  ++revision_;
+}
+
+ListChanges MemoryResultList::TakeChanges() {
+  std::lock_guard lock(mutex_);
+  ListChanges changes;
+  changes.revision = revision_;
+  changes.rowCount = static_cast<int>(rows_.size());
+  changes.firstChangedRow = std::min(firstChangedRow_, changes.rowCount);
+  changes.rows.reserve(rows_.size() - changes.firstChangedRow);
+  for (auto row = rows_.begin() + changes.firstChangedRow; row != rows_.end(); ++row) {
+    changes.rows.push_back({row->cells, row->checkState, row->itemValue});
+  }
+  if (titlesChanged_) changes.titles = titles_;
+  firstChangedRow_ = kNoChange;
+  titlesChanged_ = false;
+  return changes;
+}
+
+void MemoryResultList::MarkAllChanged() {
+  std::lock_guard lock(mutex_);
+  firstChangedRow_ = 0;
+  titlesChanged_ = true;
+}
+
+std::uint64_t MemoryResultList::Revision() {
+  std::lock_guard lock(mutex_);
+  return revision_;
 }
 
 }  // namespace kwq

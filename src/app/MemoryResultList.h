@@ -6,11 +6,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "app/ListChanges.h"
 #include "app/ResultList.h"
 
 namespace kwq {
 
-class MemoryResultList : public ResultList {
+class MemoryResultList : public ResultList, public ListChangeSource {
  public:
   MemoryResultList();
 
@@ -37,12 +38,21 @@ class MemoryResultList : public ResultList {
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
+  void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
-  int DeleteRowsWhere(const RowTest& doomed) override;
+  std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
+  void InsertRows(std::vector<PlacedRow> rows) override;
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
+
+  // Cells, check states, row order and titles count as changes; pictures, item values,
+  // selection and scrolling do not.
+  ListChanges TakeChanges() override;
+  std::uint64_t Revision() override;
+  void MarkAllChanged() override;
 
   int LastScrolledRow();  // what ScrollIntoView was last asked for; -1 before
   // Indexes of the rows that `test` picks, in order. `test` must not call the list.
@@ -59,8 +69,11 @@ class MemoryResultList : public ResultList {
   int AppendLocked(const KeywordRow& cells);
   void IndexAdd(const Text& keyword);
   void IndexRemove(const Text& keyword);
-  // Deletes the rows flagged in `doomed` (one flag per row); returns how many went.
-  int EraseLocked(const std::vector<char>& doomed);
+  // Deletes the rows flagged in `doomed` (one flag per row); returns them, as TakeRows.
+  std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
+  void ChangedFrom(int row);
+
+  static constexpr int kNoChange = 1 << 30;
 
   std::mutex mutex_;
   // A deque: appending never moves the rows already there, so no append pays for
@@ -71,6 +84,9 @@ class MemoryResultList : public ResultList {
   std::unordered_map<Text, int> keywordCounts_;  // trimmed keyword -> rows holding it
   int selection_ = -1;
   int lastScrolled_ = -1;
+  std::uint64_t revision_ = 0;
+  int firstChangedRow_ = 0;
+  bool titlesChanged_ = true;
 };
 
 }  // namespace kwq

@@ -18,6 +18,14 @@ struct ListRow {
   KeywordRow cells;
   int checkState = 0;  // 1 checked, 0 unchecked
   int itemValue = 0;
+  std::array<int, kColumnCount> pictures{};
+  bool operator==(const ListRow&) const = default;
+};
+
+// A row and the index it has (or had) in the list.
+struct PlacedRow {
+  int index = 0;
+  ListRow row;
 };
 
 class ResultList {
@@ -55,15 +63,24 @@ class ResultList {
   // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
   virtual int FindKeyword(std::string_view trimmedKeyword) = 0;
   virtual std::vector<Text> ReadColumn(int column) = 0;
+  // Writes texts[j] into `column` of row j, for the first texts.size() rows.
+  virtual void WriteColumn(int column, const std::vector<Text>& texts) = 0;
   virtual std::vector<ListRow> ReadRows() = 0;
   // Deletes the given rows (indexes into the list as it stands; duplicates and rows that
   // do not exist are ignored); the others keep their order.
   virtual void DeleteRows(std::vector<int> rows) = 0;
+  // DeleteRows that hands back the rows it deleted, with their former indexes, ascending.
+  virtual std::vector<PlacedRow> TakeRows(std::vector<int> rows) = 0;
+  // Puts rows back: in ascending order of index, each goes to its index, or after the last
+  // row when the list is shorter by then. After TakeRows and any appends, the same rows
+  // given back make the list as it was with the appended rows at the end. Rows out of
+  // ascending order are ignored.
+  virtual void InsertRows(std::vector<PlacedRow> rows) = 0;
   // Deletes every row that `doomed` picks, judged on the rows as they stand and deleted in the
   // same step, so no other operation (a sort, a deletion) can come between the judgement and
-  // the deletion. `doomed` must not call the list. Returns the number of rows deleted.
+  // the deletion. `doomed` must not call the list. Returns the rows deleted, as TakeRows.
   using RowTest = std::function<bool(const KeywordRow& cells)>;
-  virtual int DeleteRowsWhere(const RowTest& doomed) = 0;
+  virtual std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) = 0;
   // Reorders the first order.size() rows: row t becomes the former row order[t], with its
   // cells, pictures, check state and itemValue. `order` must be a permutation of
   // 0..order.size()-1; otherwise nothing changes. Rows past order.size() stay in place.

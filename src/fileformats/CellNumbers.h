@@ -13,8 +13,8 @@
 namespace kwq {
 
 enum class CellKind {
-  kText,     // the keyword
-  kNumber,   // 编号, 搜索人气, 搜索热度, 在线商品数, 直通车参考价, 竞争度, 成交花费
+  kText,  // the keyword
+  kNumber,  // 编号, 搜索人气, 搜索热度, 在线商品数, 直通车参考价, 竞争度, 成交花费
   kPercent,  // 点击率, 商城点击占比, 支付转化率: "13.21%" is held as 0.1321
 };
 

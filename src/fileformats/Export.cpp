@@ -39,14 +39,14 @@ std::error_code WriteTable(const ListColumns& table, const fs::path& path) {
 
 }  // namespace
 
-void ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
   // Read before the dialog: the file holds the list as it was at the click.
   const ListColumns table = ReadListColumns(list);
   std::vector<std::string> fileTypes;
   for (const FileType& type : kFileTypes) fileTypes.emplace_back(type.filter);
   const std::optional<DesktopServices::SaveChoice> chosen =
       desktop.AskSaveFileName(desktop.DesktopFolder(), fileTypes);
-  if (!chosen || chosen->path.empty()) return;
+  if (!chosen || chosen->path.empty()) return false;
 
   fs::path path = PathFromUtf8(chosen->path);
   if (!path.has_extension()) {
@@ -54,13 +54,14 @@ void ExportList(ResultList& list, DesktopServices& desktop, WindowControls& wind
     path += std::string(".") + kFileTypes[type].extension;
     // The dialog asked about the name without the extension, not about this file.
     std::error_code ignored;
-    if (fs::exists(path, ignored) && !desktop.AskToReplace(PathToUtf8(path))) return;
+    if (fs::exists(path, ignored) && !desktop.AskToReplace(PathToUtf8(path))) return false;
   }
   if (const std::error_code error = WriteTable(table, path)) {
     window.ShowMessage(Gbk("导出失败：") + Gbk(error.message()) + "\n" + Gbk(PathToUtf8(path)));
-    return;
+    return false;
   }
   window.ShowMessage(Gbk("导出成功"));
+  return true;
 }
 
 }  // namespace kwq

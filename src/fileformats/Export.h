@@ -12,7 +12,7 @@ namespace kwq {
 // (offering the file types of fileformats/TableFile.h), writes the file in the format its
 // extension names and says "导出成功", or "导出失败" with the reason. A name without an
 // extension gets the chosen type's; when that file exists, the seller is asked before it
-// is replaced. Cancelling writes nothing and says nothing.
-void ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window);
+// is replaced. Cancelling writes nothing and says nothing. True when the file was written.
+bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window);
 
 }  // namespace kwq

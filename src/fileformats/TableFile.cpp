@@ -20,8 +20,9 @@ bool HasExtension(std::string_view path, std::string_view extension) {
   if (path.size() <= extension.size() + 1) return false;
   const std::string_view tail = path.substr(path.size() - extension.size() - 1);
   return tail[0] == '.' &&
-         std::equal(extension.begin(), extension.end(), tail.begin() + 1,
-                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+         std::equal(extension.begin(), extension.end(), tail.begin() + 1, [](char a, char b) {
+           return a == std::tolower(static_cast<unsigned char>(b));
+         });
 }
 
 // The whole file, when it is a regular file no larger than the limit.
@@ -62,7 +63,8 @@ TableRows ReadTableFile(const std::string& utf8Path) {
   const FileFormat format = FormatOfPath(utf8Path);
   if (format == FileFormat::kXlsx) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return ReadFailure(error ? error.message() : "不是普通文件");
+    if (!fs::is_regular_file(path, error))
+      return ReadFailure(error ? error.message() : "不是普通文件");
     const std::uintmax_t size = fs::file_size(path, error);
     if (error) return ReadFailure(error.message());
     if (size > kMaxOpenBytes) return ReadFailure("文件太大");

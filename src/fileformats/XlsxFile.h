@@ -12,7 +12,7 @@
 namespace kwq {
 
 struct XlsxOptions {
-  std::time_t created = 0;                                // document time; 0 is now
+  std::time_t created = 0;                               // document time; 0 is now
   std::array<int, kColumnCount> widths = kColumnWidths;  // column widths in pixels
 };
 

@@ -60,9 +60,9 @@ class PercentFormats {
     lxw_format*& format = formats_[decimals];
     if (format == nullptr) {
       format = workbook_add_format(workbook_);
-      const std::string code =
-          decimals < 0 ? "0.############%"
-                       : decimals == 0 ? "0%" : "0." + std::string(decimals, '0') + "%";
+      const std::string code = decimals < 0    ? "0.############%"
+                               : decimals == 0 ? "0%"
+                                               : "0." + std::string(decimals, '0') + "%";
       format_set_num_format(format, code.c_str());
     }
     return format;

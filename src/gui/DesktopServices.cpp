@@ -44,8 +44,7 @@ std::optional<DesktopServices::SaveChoice> QtDesktopServices::AskSaveFileName(
 
 bool QtDesktopServices::AskToReplace(const std::string& path) {
   const QString name = QFileInfo(QString::fromStdString(path)).fileName();
-  return dialogs_.AskYesNo(dialogParent_,
-                           QStringLiteral("“%1”已存在。\n要替换它吗？").arg(name),
+  return dialogs_.AskYesNo(dialogParent_, QStringLiteral("“%1”已存在。\n要替换它吗？").arg(name),
                            QStringLiteral("替换"), QStringLiteral("取消"));
 }
 

@@ -62,12 +62,13 @@ std::optional<QString> QtDialogs::AskOpenFileName(QWidget* parent, const QString
 }
 
 bool QtDialogs::AskYesNo(QWidget* parent, const QString& text, const QString& yes,
-                         const QString& no) {
+                         const QString& no, bool yesIsDefault) {
   QMessageBox box(QMessageBox::Question, QStringLiteral("信息："), text, QMessageBox::NoButton,
                   parent);
   box.setObjectName(QStringLiteral("questionBox"));
   QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
-  box.setDefaultButton(box.addButton(no, QMessageBox::NoRole));
+  QPushButton* noButton = box.addButton(no, QMessageBox::NoRole);
+  box.setDefaultButton(yesIsDefault ? yesButton : noButton);
   box.exec();
   return box.clickedButton() == yesButton;
 }

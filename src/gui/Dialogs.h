@@ -33,8 +33,9 @@ class Dialogs {
   virtual std::optional<QString> AskOpenFileName(QWidget* parent, const QString& folder,
                                                  const QStringList& filters) = 0;
   // A question with the buttons `yes` and `no`; true for `yes`. Closing the box says no.
-  virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& yes,
-                        const QString& no) = 0;
+  // Enter presses `no` unless `yesIsDefault`.
+  virtual bool AskYesNo(QWidget* parent, const QString& text, const QString& yes, const QString& no,
+                        bool yesIsDefault = false) = 0;
 };
 
 // The real boxes and file dialog.
@@ -46,8 +47,8 @@ class QtDialogs : public Dialogs {
                                             const QStringList& filters) override;
   std::optional<QString> AskOpenFileName(QWidget* parent, const QString& folder,
                                          const QStringList& filters) override;
-  bool AskYesNo(QWidget* parent, const QString& text, const QString& yes,
-                const QString& no) override;
+  bool AskYesNo(QWidget* parent, const QString& text, const QString& yes, const QString& no,
+                bool yesIsDefault = false) override;
 };
 
 }  // namespace kwq::gui

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "gui/ClickLabel.h"
@@ -21,7 +22,9 @@
 #include "gui/NumberEdit.h"
 #include "gui/ResultListModel.h"
 #include "gui/ResultView.h"
+#include "gui/find/FindBar.h"
 #include "gui/opportunity/OpportunityIcon.h"
+#include "gui/runs/RunProgressBar.h"
 #include "screen/WindowPlacement.h"
 
 namespace kwq::gui {
@@ -115,6 +118,7 @@ MainWindow::MainWindow(ResultListModel& model, QWidget* parent)
   BuildTopRow();
   BuildFilterPanel();
   BuildMenu();
+  BuildShortcuts();
   HideFilterPanel();
 }
 
@@ -195,6 +199,20 @@ void MainWindow::BuildTopRow() {
   QPalette colours = status->palette();
   colours.setColor(QPalette::WindowText, kStatusColour);
   status->setPalette(colours);
+
+  runProgress_ = new RunProgressBar(this);
+  // Below the run's progress, clear of the status line and of the progress itself.
+  undoNote_ = MakeLabel(this, "撤销提示", "", 730, 648, 438, 24);
+  undoNote_->setAccessibleName(QStringLiteral("撤销提示"));
+  undoNote_->setWordWrap(false);
+  undoNote_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  undoNote_->hide();
+
+  // Over the bottom edge of the list, inside its frame.
+  findBar_ = new FindBar(list_->ShownRows(), this);
+  const QRect rows = list_->geometry();
+  findBar_->setGeometry(rows.left() + 1, rows.bottom() - 32, rows.width() - 2, 32);
+  connect(findBar_, &FindBar::closed, list_, [this] { list_->setFocus(Qt::OtherFocusReason); });
 }
 
 void MainWindow::BuildFilterPanel() {
@@ -253,6 +271,28 @@ void MainWindow::BuildMenu() {
   for (int item = 0; item < kMenuItemCount; ++item) {
     actions_[item] = menu_->addAction(QString::fromUtf8(kTexts[item]));
   }
+  extraItems_ = menu_->addSeparator();
+  resumeUnfinished_ = menu_->addAction(QStringLiteral("继续未完成的种子"));
+  resumeUnfinished_->setObjectName(QStringLiteral("继续未完成的种子"));
+  resumeUnfinished_->setEnabled(false);
+  undoAction_ = menu_->addAction(QStringLiteral("撤销"));
+  undoAction_->setObjectName(QStringLiteral("撤销"));
+}
+
+void MainWindow::BuildShortcuts() {
+  // Window-wide keys; the menu keeps its look. A text box with the focus keeps the keys it
+  // edits with (Delete, Ctrl+Z), and Enter in the seed box still starts a new line.
+  const auto add = [this](const QKeySequence& keys, auto action) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setObjectName(keys.toString(QKeySequence::PortableText));
+    connect(shortcut, &QShortcut::activated, this, action);
+  };
+  add(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { emit exportClicked(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { emit openClicked(); });
+  add(QKeySequence(Qt::Key_Delete), [this] { actions_[kDeleteChecked]->trigger(); });
+  add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] { actions_[kCheckAll]->trigger(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undoAction_->trigger(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { OpenFindBar(); });
 }
 
 QWidget* MainWindow::Control(std::string_view name) const {
@@ -278,6 +318,13 @@ void MainWindow::HideFilterPanel() {
 }
 
 void MainWindow::ShowListMenu(const QPoint& globalPos) { menu_->popup(globalPos); }
+
+void MainWindow::ShowUndoNote(const QString& note) {
+  undoNote_->setText(note);
+  undoNote_->setVisible(!note.isEmpty());
+}
+
+void MainWindow::OpenFindBar() { findBar_->Open(); }
 
 void MainWindow::SetClientWidth(int width) {
   // Position and height stay; the seller cannot resize the window.

@@ -15,13 +15,16 @@
 class QAction;
 class QGroupBox;
 class QIcon;
-class QToolButton;
+class QLabel;
 class QMenu;
+class QToolButton;
 
 namespace kwq::gui {
 
+class FindBar;
 class ResultListModel;
 class ResultView;
+class RunProgressBar;
 
 class MainWindow : public QWidget {
   Q_OBJECT
@@ -55,6 +58,14 @@ class MainWindow : public QWidget {
   ResultView* List() const { return list_; }
   QMenu* ListMenu() const { return menu_; }
   QAction* MenuAction(MenuItem item) const { return actions_[item]; }
+  // The one separator below the ten items: the program's later items follow it, each added
+  // at the menu's end in turn (继续未完成的种子 first).
+  QAction* ExtraItemsSeparator() const { return extraItems_; }
+  QAction* ResumeUnfinishedAction() const { return resumeUnfinished_; }
+  RunProgressBar* RunProgressView() const { return runProgress_; }
+  // 撤销, below the ten items.
+  QAction* UndoAction() const { return undoAction_; }
+  FindBar* Finder() const { return findBar_; }
   bool FilterPanelShown() const;
   // A new picture button in the top row's free band at (x, 8), with its caption below at
   // y 68 like 图形按钮6 and 透明标签8; named by its caption, its label by caption + "标签".
@@ -65,6 +76,10 @@ class MainWindow : public QWidget {
   void HideFilterPanel();
   // Pops the menu "列表操作" up at a screen position and returns at once.
   void ShowListMenu(const QPoint& globalPos);
+  // The note beside the status line after a removal the seller may not have meant;
+  // the empty text hides it.
+  void ShowUndoNote(const QString& note);
+  void OpenFindBar();
 
  signals:
   void searchClicked();       // 按钮1
@@ -85,6 +100,7 @@ class MainWindow : public QWidget {
   void BuildTopRow();
   void BuildFilterPanel();
   void BuildMenu();
+  void BuildShortcuts();
   void SetClientWidth(int width);
   // Moves the window just enough for its frame to lie on the screen's available area.
   void KeepFrameOnScreen();
@@ -93,6 +109,12 @@ class MainWindow : public QWidget {
   QGroupBox* filterPanel_ = nullptr;
   QMenu* menu_ = nullptr;
   std::array<QAction*, kMenuItemCount> actions_{};
+  QAction* extraItems_ = nullptr;
+  QAction* resumeUnfinished_ = nullptr;
+  RunProgressBar* runProgress_ = nullptr;
+  QAction* undoAction_ = nullptr;
+  QLabel* undoNote_ = nullptr;
+  FindBar* findBar_ = nullptr;
   ResultListModel& model_;
   bool centred_ = false;
   // Where the window was before the filter panel moved it on screen.

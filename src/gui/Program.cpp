@@ -1,15 +1,20 @@
 #include "gui/Program.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QSystemTrayIcon>
 #include <cstdio>
 
 #include "fileformats/Export.h"
 #include "fileformats/OpenTable.h"
+#include "gui/GuiText.h"
 #include "gui/opportunity/OpportunityWindow.h"
+#include "gui/runs/RunProgressBar.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
+#include "undo/UndoableCommands.h"
 
 namespace kwq::gui {
 
@@ -33,6 +38,7 @@ Program::Program(ProgramOptions options)
       controls_(window_, ui_, dialogs_),
       desktop_(&window_, dialogs_),
       wakeSleeper_(state_.wake),
+      tracker_(options.clock ? *options.clock : SystemClock::Instance()),
       context_{state_,
                model_,
                controls_,
@@ -41,10 +47,12 @@ Program::Program(ProgramOptions options)
                options.clock ? *options.clock : SystemClock::Instance(),
                options.sleeper ? *options.sleeper : wakeSleeper_,
                workers_,
-               std::move(options.hosts)},
+               std::move(options.hosts),
+               &tracker_},
       analysis_(new AnalysisTools(window_, model_)) {
   OnMainWindowCreated(state_);
   BindEvents();
+  OpenListStore(options.listStoreFolder);
 }
 
 Program::~Program() { Shutdown(); }
@@ -56,6 +64,9 @@ void Program::Shutdown() {
   // on the UI thread, which from here on runs no more of their calls.
   state_.wake.Close();
   workers_.JoinAll();
+  progressTimer_.stop();
+  keeper_.reset();  // a last write: closing keeps the list
+  store_.reset();
   ProgramExit(state_);
 }
 
@@ -64,34 +75,139 @@ void Program::BindEvents() {
   // Closing the window ends runs at once; main() then joins them.
   QObject::connect(&window_, &MainWindow::closing, context, [this] { state_.wake.Close(); });
 
+  // The note after a removal lasts until the next command.
+  const auto command = [this](auto routine) {
+    return [this, routine](auto... args) {
+      window_.ShowUndoNote({});
+      if constexpr (std::is_invocable_v<decltype(routine), decltype(args)...>) {
+        routine(args...);
+      } else {
+        routine();  // QAction::triggered's "checked" is of no use here
+      }
+    };
+  };
+  undo_.SetOnRecorded([this](RemovalKind kind, std::size_t rowCount) {
+    const QString note = ToQString(UndoNote(kind, rowCount));
+    if (!note.isEmpty()) ui_.Call([&] { window_.ShowUndoNote(note); });
+  });
+
   QObject::connect(&window_, &MainWindow::searchClicked, context,
-                   [this] { StartSearch(context_); });
-  QObject::connect(&window_, &MainWindow::filterClicked, context,
-                   [this] { StartFilter(state_, model_, controls_, workers_); });
-  QObject::connect(&window_, &MainWindow::exportClicked, context,
-                   [this] { ExportList(model_, desktop_, controls_); });
+                   command([this] { StartSearch(context_); }));
+  QObject::connect(&window_, &MainWindow::filterClicked, context, command([this] {
+    StartFilter(state_, model_, controls_, workers_, KeepFilterRemovals(undo_));
+  }));
+  QObject::connect(&window_, &MainWindow::exportClicked, context, command([this] {
+    if (ExportList(model_, desktop_, controls_) && keeper_) keeper_->MarkSaved();
+  }));
   QObject::connect(&window_, &MainWindow::openClicked, context,
-                   [this] { OpenTable(model_, desktop_, controls_); });
+                   command([this] { OpenTable(model_, desktop_, controls_); }));
   QObject::connect(&window_, &MainWindow::opportunityClicked, context,
                    [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context,
-                   [this](int column) { SortByColumn(model_, column); });
+                   command([this](int column) { SortByColumn(model_, column); }));
   QObject::connect(&model_, &ResultListModel::checkToggled, context,
                    [this](int row, int state) { OnRowCheckToggled(state_, model_, row, state); });
 
   const auto bind = [&](MainWindow::MenuItem item, auto routine) {
-    QObject::connect(window_.MenuAction(item), &QAction::triggered, context, routine);
+    QObject::connect(window_.MenuAction(item), &QAction::triggered, context, command(routine));
   };
   bind(MainWindow::kCopyChecked, [this] { CopyCheckedKeywords(model_, desktop_, controls_); });
   bind(MainWindow::kCheckAll, [this] { CheckAllRows(model_); });
   bind(MainWindow::kInvertChecks, [this] { InvertChecks(model_); });
   bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(model_); });
   bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(state_, controls_); });
-  bind(MainWindow::kClearList, [this] { ClearList(model_); });
-  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRows(model_); });
+  bind(MainWindow::kClearList, [this] {
+    ClearListUndoable(model_, undo_);
+    if (keeper_) keeper_->MarkSaved();
+  });
+  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRowsUndoable(model_, undo_); });
   bind(MainWindow::kPause, [this] { PauseQuery(state_); });
   bind(MainWindow::kStop, [this] { StopQuery(state_); });
   bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
+  QObject::connect(window_.UndoAction(), &QAction::triggered, context,
+                   command([this] { undo_.UndoLast(model_); }));
+  QObject::connect(window_.ResumeUnfinishedAction(), &QAction::triggered, context,
+                   command([this] { ResumeUnfinished(); }));
+  // Workers report on their own threads; the window hears of it on the UI thread.
+  tracker_.onRunEnded = [this, context](RunEnd how, int rowsAdded) {
+    QMetaObject::invokeMethod(
+        context, [this, how, rowsAdded] { OnRunEnded(how, rowsAdded); }, Qt::QueuedConnection);
+  };
+  tracker_.onSeedDone = [this] {
+    if (keeper_) keeper_->WriteNow();
+  };
+  // The pause's seconds count down between the run's own events.
+  progressTimer_.setInterval(250);
+  QObject::connect(&progressTimer_, &QTimer::timeout, context, [this] { RefreshRunProgress(); });
+  progressTimer_.start();
+}
+
+void Program::RefreshRunProgress() {
+  const RunProgress progress = tracker_.Progress();
+  window_.RunProgressView()->Show(progress);
+  window_.ResumeUnfinishedAction()->setEnabled(!progress.active && !tracker_.Unfinished().Empty());
+}
+
+void Program::ResumeUnfinished() {
+  UnfinishedRun run = tracker_.TakeUnfinished();
+  if (!StartUnfinishedSearch(context_, run)) tracker_.RestoreUnfinished(std::move(run));
+  RefreshRunProgress();
+}
+
+void Program::OnRunEnded(RunEnd how, int rowsAdded) {
+  RefreshRunProgress();
+  const QString notice = RunEndNotice(how, rowsAdded);
+  if (notice.isEmpty() || window_.isActiveWindow()) return;
+  lastRunNotice_ = notice;
+  QApplication::alert(&window_);
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  if (tray_ == nullptr) {
+    tray_ = new QSystemTrayIcon(window_.windowIcon(), &window_);
+    tray_->setToolTip(window_.windowTitle());
+    tray_->show();
+  }
+  tray_->showMessage(window_.windowTitle(), notice);
+}
+
+void Program::OpenListStore(const std::filesystem::path& folder) {
+  if (folder.empty()) return;
+  ListStore::Opening opening = ListStore::Open(folder);
+  store_ = std::move(opening.store);
+  // Said once, where a seller starting from a terminal sees it; a store set aside is also
+  // told in the window.
+  if (!opening.note.empty()) std::fprintf(stderr, "kwquery: %s\n", opening.note.c_str());
+  if (opening.outcome == ListStore::Outcome::kSetAside) {
+    storeSetAsideNote_ = QString::fromStdString(opening.note);
+  }
+}
+
+void Program::OfferStoredList() {
+  if (!store_ || keeper_) return;
+  if (!storeSetAsideNote_.isEmpty()) dialogs_.ShowMessage(&window_, storeSetAsideNote_);
+  // Made first: what is restored below is not saved yet.
+  keeper_ = std::make_unique<ListKeeper>(*store_, model_, [this] { return tracker_.Unfinished(); });
+  StoredList stored = store_->Load();
+  const bool unsavedRows = !stored.saved && !stored.rows.empty();
+  const bool restore =
+      unsavedRows &&
+      dialogs_.AskYesNo(&window_,
+                        QStringLiteral("恢复上次的 %1 行关键词？").arg(stored.rows.size()),
+                        QStringLiteral("恢复"), QStringLiteral("不恢复"), /*yesIsDefault=*/true);
+  if (restore || !unsavedRows) tracker_.RestoreUnfinished(std::move(stored.unfinished));
+  if (restore) {
+    for (int column = 0; column < kColumnCount; ++column) {
+      model_.SetColumnTitle(column, stored.titles[column]);
+    }
+    for (const ListRow& row : stored.rows) {
+      const int index = model_.AppendFullRow(row.cells);
+      if (row.checkState) model_.SetCheckState(index, 1);
+    }
+  } else {
+    store_->Erase();
+  }
+  keeper_->WriteNow();
+  keeper_->Start();
+  RefreshRunProgress();
 }
 
 void Program::ShowOpportunityMap() {

@@ -3,17 +3,27 @@
 // together. main() makes one; GUI tests make one per case with their own hosts and dialogs.
 
 #include <QObject>
+#include <QString>
+#include <QTimer>
+#include <filesystem>
+#include <memory>
 
 #include "app/AppContext.h"
 #include "gui/DesktopServices.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
+#include "gui/MainWindowControls.h"
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
-#include "gui/MainWindowControls.h"
 #include "gui/analysis/AnalysisTools.h"
+#include "runs/RunTracker.h"
 #include "session/CookieJar.h"
+#include "store/ListKeeper.h"
+#include "store/ListStore.h"
+
+class QSystemTrayIcon;
 #include "text/Codepage.h"
+#include "undo/UndoHistory.h"
 
 namespace kwq::gui {
 
@@ -39,6 +49,8 @@ struct ProgramOptions {
   Dialogs* dialogs = nullptr;    // nullptr: the real message boxes and save dialog
   const Clock* clock = nullptr;  // nullptr: the system clock
   Sleeper* sleeper = nullptr;    // nullptr: sleeps that closing the window cuts short
+  // Where the list is kept safe from crashes; empty: nowhere.
+  std::filesystem::path listStoreFolder{};
 };
 
 class Program {
@@ -54,7 +66,19 @@ class Program {
   CookieJar& Cookies() { return cookies_; }
   AppContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
+  UndoHistory& Undo() { return undo_; }
   AnalysisTools& Analysis() { return *analysis_; }
+  RunTracker& Runs() { return tracker_; }
+  // False when the list is not kept on disk (none asked for, held by another copy, broken).
+  bool KeepsList() const { return keeper_ != nullptr; }
+  // The last notice given at a run's end while the window was not active; "" before one.
+  const QString& LastRunNotice() const { return lastRunNotice_; }
+
+  // Once the window shows: says if a damaged store was set aside, offers back a list that
+  // was neither exported nor cleared, and from then on keeps the list on disk.
+  void OfferStoredList();
+  // Shows the run's progress and whether there are seeds to resume (also on a timer).
+  void RefreshRunProgress();
 
   // Ends the program's work: wakes every wait, cancels transfers, waits for the workers
   // to finish, then releases the state's texts. Safe to call more than once.
@@ -63,6 +87,9 @@ class Program {
  private:
   void BindEvents();
   void ShowOpportunityMap();
+  void OpenListStore(const std::filesystem::path& folder);
+  void OnRunEnded(RunEnd how, int rowsAdded);
+  void ResumeUnfinished();
 
   AppState state_;
   CookieJar cookies_;
@@ -76,9 +103,17 @@ class Program {
   QtDesktopServices desktop_;
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
+  RunTracker tracker_;
   AppContext context_;
-  AnalysisTools* analysis_;  // owned by the window
+  UndoHistory undo_;
+  AnalysisTools* analysis_;                   // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
+  std::unique_ptr<ListStore> store_;
+  std::unique_ptr<ListKeeper> keeper_;
+  QString storeSetAsideNote_;
+  QTimer progressTimer_;
+  QSystemTrayIcon* tray_ = nullptr;
+  QString lastRunNotice_;
   bool shutDown_ = false;
 };
 

@@ -249,34 +249,45 @@ std::vector<Text> ResultListModel::ReadColumn(int column) {
   return ui_.Call([&] { return rows_.ReadColumn(column); }, std::vector<Text>());
 }
 
+void ResultListModel::WriteColumn(int column, const std::vector<Text>& texts) {
+  ui_.Call([&] {
+    FlushAppends();
+    rows_.WriteColumn(column, texts);
+    if (column >= 0 && column < kColumnCount) {
+      NotifyRowsChanged(0, static_cast<int>(texts.size()) - 1, column, column, {Qt::DisplayRole});
+    }
+  });
+}
+
 std::vector<ListRow> ResultListModel::ReadRows() {
   return ui_.Call([this] { return rows_.ReadRows(); }, std::vector<ListRow>());
 }
 
 void ResultListModel::DeleteRows(std::vector<int> rows) {
-  ui_.Call([&] { DeleteRowsNow(std::move(rows)); });
+  ui_.Call([&] { TakeRowsNow(std::move(rows)); });
 }
 
-int ResultListModel::DeleteRowsWhere(const RowTest& doomed) {
+std::vector<PlacedRow> ResultListModel::TakeRows(std::vector<int> rows) {
+  return ui_.Call([&] { return TakeRowsNow(std::move(rows)); }, std::vector<PlacedRow>());
+}
+
+std::vector<PlacedRow> ResultListModel::DeleteRowsWhere(const RowTest& doomed) {
   return ui_.Call(
       [&] {
         FlushAppends();
-        std::vector<int> rows = rows_.RowsWhere(doomed);
-        const auto count = static_cast<int>(rows.size());
-        DeleteRowsNow(std::move(rows));
-        return count;
+        return TakeRowsNow(rows_.RowsWhere(doomed));
       },
-      0);
+      std::vector<PlacedRow>());
 }
 
-void ResultListModel::DeleteRowsNow(std::vector<int> rows) {
+std::vector<PlacedRow> ResultListModel::TakeRowsNow(std::vector<int> rows) {
   FlushAppends();
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   rows.erase(std::remove_if(rows.begin(), rows.end(),
                             [this](int row) { return row < 0 || row >= announced_; }),
              rows.end());
-  if (rows.empty()) return;
+  if (rows.empty()) return {};
   const int first = rows.front();
   const int last = rows.back();
   const int selection = rows_.GetCurrentSelection();
@@ -284,20 +295,58 @@ void ResultListModel::DeleteRowsNow(std::vector<int> rows) {
   if (last - first + 1 == static_cast<int>(rows.size())) {
     // One block: the view can keep everything around it.
     beginRemoveRows({}, first, last);
-    rows_.DeleteRows(std::move(rows));
+    std::vector<PlacedRow> taken = rows_.TakeRows(std::move(rows));
     announced_ = rows_.RowCount();
     endRemoveRows();
-    return;
+    return taken;
   }
   // Scattered rows: the view drops everything from the first deleted row on and
   // then hears of the rows that remain there, two notifications in all.
   beginRemoveRows({}, first, announced_ - 1);
-  rows_.DeleteRows(std::move(rows));
+  std::vector<PlacedRow> taken = rows_.TakeRows(std::move(rows));
   announced_ = first;
   endRemoveRows();
   FlushAppends();
   const int kept = rows_.GetCurrentSelection();
   if (selection >= first && kept >= 0) emit selectionRequested(kept, false);
+  return taken;
+}
+
+void ResultListModel::InsertRows(std::vector<PlacedRow> rows) {
+  ui_.Call([&] {
+    FlushAppends();
+    // Only what the list will take: ascending indexes, each at most the count by then.
+    std::vector<PlacedRow> accepted;
+    accepted.reserve(rows.size());
+    int count = announced_;
+    for (PlacedRow& placed : rows) {
+      if (!accepted.empty() && placed.index <= accepted.back().index) continue;
+      placed.index = std::min(placed.index, count++);
+      accepted.push_back(std::move(placed));
+    }
+    if (accepted.empty()) return;
+    const int first = accepted.front().index;
+    const int last = accepted.back().index;
+    if (last - first + 1 == static_cast<int>(accepted.size())) {
+      beginInsertRows({}, first, last);
+      rows_.InsertRows(std::move(accepted));
+      announced_ = rows_.RowCount();
+      endInsertRows();
+    } else {
+      // Scattered rows: as for a scattered deletion, the view drops the rows from the first
+      // returning one on and hears of the whole new tail, two notifications in all.
+      if (first < announced_) {
+        const QScopedValueRollback removing(removingRows_, true);
+        beginRemoveRows({}, first, announced_ - 1);
+        announced_ = first;
+        endRemoveRows();
+      }
+      rows_.InsertRows(std::move(accepted));
+      FlushAppends();
+    }
+    const int selection = rows_.GetCurrentSelection();
+    if (selection >= first) emit selectionRequested(selection, false);
+  });
 }
 
 void ResultListModel::PermuteRows(const std::vector<int>& order) {

@@ -11,7 +11,7 @@
 
 namespace kwq::gui {
 
-class ResultListModel : public QAbstractTableModel, public ResultList {
+class ResultListModel : public QAbstractTableModel, public ResultList, public ListChangeSource {
   Q_OBJECT
 
  public:
@@ -59,12 +59,21 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
+  void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
-  int DeleteRowsWhere(const RowTest& doomed) override;
+  std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
+  void InsertRows(std::vector<PlacedRow> rows) override;
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override;
   void PermuteRows(const std::vector<int>& order) override;
   void SetCheckStates(const std::vector<int>& states) override;
   void RenumberRows() override;
+
+  // ListChangeSource: callable from any thread, straight on the rows (which lock each call),
+  // so that the store's writes never wait for the UI thread nor hold it up.
+  ListChanges TakeChanges() override { return rows_.TakeChanges(); }
+  std::uint64_t Revision() override { return rows_.Revision(); }
+  void MarkAllChanged() override { rows_.MarkAllChanged(); }
 
  signals:
   // Check box toggled by the seller: the row and its state after the toggle.
@@ -78,11 +87,12 @@ class ResultListModel : public QAbstractTableModel, public ResultList {
   void NotifyRowsChanged(int first, int last, int firstColumn, int lastColumn,
                          const QList<int>& roles = {});
   void SetCheckStateByUser(int row, int state);
-  void DeleteRowsNow(std::vector<int> rows);  // UI thread
+  std::vector<PlacedRow> TakeRowsNow(std::vector<int> rows);  // UI thread
 
   UiThread& ui_;
-  mutable MemoryResultList rows_;  // touched on the UI thread only
-  int announced_ = 0;              // rows the view knows of
+  // Touched on the UI thread only, but for the change reads above.
+  mutable MemoryResultList rows_;
+  int announced_ = 0;  // rows the view knows of
   // While rows are removed, the view drops its selection of them on its own; the list's
   // selection follows the rows itself and must not take that as the seller's choice.
   bool removingRows_ = false;

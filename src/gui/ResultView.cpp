@@ -6,12 +6,13 @@
 
 #include "app/KeywordRow.h"
 #include "gui/ResultListModel.h"
+#include "gui/find/KeywordFindModel.h"
 
 namespace kwq::gui {
 
 ResultView::ResultView(ResultListModel& model, QWidget* parent)
-    : QTableView(parent), model_(model) {
-  setModel(&model);
+    : QTableView(parent), model_(model), shown_(new KeywordFindModel(model, this)) {
+  setModel(shown_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -51,16 +52,16 @@ ResultView::ResultView(ResultListModel& model, QWidget* parent)
           [this](const QPoint& pos) { emit rightClicked(viewport()->mapToGlobal(pos)); });
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     const QModelIndexList selected = selectionModel()->selectedRows();
-    model_.NoteSelectionByUser(selected.isEmpty() ? -1 : selected.constFirst().row());
+    model_.NoteSelectionByUser(selected.isEmpty() ? -1 : shown_->SourceRow(selected.constFirst()));
   });
   connect(&model_, &ResultListModel::selectionRequested, this,
           &ResultView::ApplyRequestedSelection);
   connect(&model_, &ResultListModel::scrollRequested, this,
-          [this](int row) { scrollTo(model_.index(row, 0)); });
+          [this](int row) { scrollTo(shown_->ViewIndex(row)); });
 }
 
 QRect ResultView::CheckBoxRect(int row) const {
-  const QModelIndex index = model_.index(row, kColNumber);
+  const QModelIndex index = shown_->ViewIndex(row, kColNumber);
   if (!index.isValid()) return {};
   QStyleOptionViewItem option;
   initViewItemOption(&option);
@@ -75,8 +76,9 @@ void ResultView::mousePressEvent(QMouseEvent* event) {
   // A right click on a box does not toggle it, but the seller clicked it all the same.
   if (event->button() == Qt::RightButton) {
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && CheckBoxRect(index.row()).contains(event->position().toPoint())) {
-      model_.ReportCheckClicked(index.row());
+    const int row = shown_->SourceRow(index);
+    if (index.isValid() && CheckBoxRect(row).contains(event->position().toPoint())) {
+      model_.ReportCheckClicked(row);
     }
   }
   QTableView::mousePressEvent(event);
@@ -86,7 +88,7 @@ void ResultView::keyPressEvent(QKeyEvent* event) {
   // The space bar toggles the focused row's box from any column of the row.
   if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Select) &&
       event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
-    model_.ToggleCheckByUser(currentIndex().row());
+    model_.ToggleCheckByUser(shown_->SourceRow(currentIndex()));
     event->accept();
     return;
   }
@@ -94,7 +96,7 @@ void ResultView::keyPressEvent(QKeyEvent* event) {
 }
 
 void ResultView::ApplyRequestedSelection(int row, bool scroll) {
-  const QModelIndex index = model_.index(row, 0);
+  const QModelIndex index = shown_->ViewIndex(row);
   if (!index.isValid()) {
     selectionModel()->clearSelection();
     selectionModel()->clearCurrentIndex();

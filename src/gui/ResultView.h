@@ -6,8 +6,10 @@
 
 namespace kwq::gui {
 
+class KeywordFindModel;
 class ResultListModel;
 
+// Rows are the list's rows in every call; the view may show only some (see KeywordFindModel).
 class ResultView : public QTableView {
   Q_OBJECT
 
@@ -16,6 +18,8 @@ class ResultView : public QTableView {
 
   // Where a row's check box is drawn, in viewport coordinates (empty when not shown).
   QRect CheckBoxRect(int row) const;
+  // The rows shown: all of them, or those the find bar's text matches.
+  KeywordFindModel& ShownRows() const { return *shown_; }
 
  signals:
   void columnClicked(int column);
@@ -30,6 +34,7 @@ class ResultView : public QTableView {
   void ApplyRequestedSelection(int row, bool scroll);
 
   ResultListModel& model_;
+  KeywordFindModel* shown_ = nullptr;
 };
 
 }  // namespace kwq::gui

@@ -27,7 +27,8 @@ class CurlHeaderList {
   bool Append(const char* line) {
     curl_slist* grown = curl_slist_append(list_.get(), line);
     if (grown == nullptr) return false;
-    list_.release();  // `grown` is the same list, now one entry longer
+    // `grown` is the same list, now one entry longer: hand it over without freeing it.
+    static_cast<void>(list_.release());
     list_.reset(grown);
     return true;
   }

@@ -276,7 +276,7 @@ std::optional<std::vector<Text>> RequestHeaderLines(const HttpRequest& request) 
   }
   // libcurl would announce large bodies with "Expect: 100-continue" and wait for the
   // server's go-ahead; an empty Expect line keeps the request as composed.
-  if (std::find(names.begin(), names.end(), "expect") == names.end()) lines.push_back("Expect:");
+  if (std::find(names.begin(), names.end(), "expect") == names.end()) lines.emplace_back("Expect:");
   return lines;
 }
 

@@ -56,18 +56,21 @@ bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_v
   return true;
 }
 
-void StartFilter(AppState& state, ResultList& list, WindowControls& window,
-                 WorkerThreads& workers) {
+void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers,
+                 FilterRemovalListener onRemoved) {
   if (list.RowCount() == 0) {
     window.ShowMessage(Gbk("没有数据 请先搜索数据"));
     return;
   }
-  if (!workers.Start([&state, &list, &window] { FilterWorker(state, list, window); })) {
+  if (!workers.Start([&state, &list, &window, onRemoved = std::move(onRemoved)] {
+        FilterWorker(state, list, window, onRemoved);
+      })) {
     window.ShowMessage(Gbk(kThreadStartFailedMessage));
   }
 }
 
-void FilterWorker(AppState& state, ResultList& list, WindowControls& window) {
+void FilterWorker(AppState& state, ResultList& list, WindowControls& window,
+                  const FilterRemovalListener& onRemoved) {
   {
     std::lock_guard lock(state.filterLock);
     const FilterThresholds thresholds = ReadFilterThresholds(window);
@@ -76,11 +79,15 @@ void FilterWorker(AppState& state, ResultList& list, WindowControls& window) {
     // sort or a deletion by the seller cannot come between a row's judgement and its
     // deletion. Deciding a row never depends on another row, so the rows deleted are those
     // the row-by-row test would delete.
-    list.DeleteRowsWhere([&](const KeywordRow& row) {
+    FilterRemoval removal;
+    removal.rows = list.DeleteRowsWhere([&](const KeywordRow& row) {
       return !KeepRow(row[kColKeyword], row[kColPopularity], row[kColClickPrice],
                       row[kColConversion], thresholds, words);
     });
+    // The numbers the rows left had, for undo, read before the renumbering rewrites them.
+    if (onRemoved && !removal.rows.empty()) removal.keptNumbers = list.ReadColumn(kColNumber);
     list.RenumberRows();
+    if (onRemoved && !removal.rows.empty()) onRemoved(std::move(removal));
   }
   window.ShowMessage(Gbk("筛选完成"));
 }

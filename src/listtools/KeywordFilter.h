@@ -3,6 +3,7 @@
 // lie outside its ranges or contain one of its unwanted words, then renumbers the rest.
 // A run works on a thread of its own; FilterLock makes runs follow one another.
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -35,12 +36,24 @@ bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_v
              std::string_view conversionText, const FilterThresholds& thresholds,
              const std::vector<Text>& words);
 
+// What one run removed: the rows as they stood, and column 0 of the rows left after the
+// deletion (those it kept, and any appended since) as it was before the run renumbered them.
+struct FilterRemoval {
+  std::vector<PlacedRow> rows;
+  std::vector<Text> keptNumbers;
+};
+// Hears of a run's removal (on the run's thread, before "筛选完成"); not called when the
+// run removed no row.
+using FilterRemovalListener = std::function<void(FilterRemoval)>;
+
 // Click on 启动筛选: on an empty list says "没有数据 请先搜索数据"; otherwise starts a run
 // and returns at once.
-void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers);
+void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers,
+                 FilterRemovalListener onRemoved = {});
 
 // One run: under FilterLock, reads the panel, deletes the rows that do not stay in one list
 // operation (rows appended after it are not tested), renumbers every row, then shows "筛选完成".
-void FilterWorker(AppState& state, ResultList& list, WindowControls& window);
+void FilterWorker(AppState& state, ResultList& list, WindowControls& window,
+                  const FilterRemovalListener& onRemoved = {});
 
 }  // namespace kwq

@@ -45,12 +45,17 @@ void InvertChecks(ResultList& list) {
 void ClearList(ResultList& list) { list.DeleteAllRows(); }
 
 void DeleteCheckedRows(ResultList& list) {
+  std::vector<int> checked = CheckedRows(list);
+  if (!checked.empty()) list.DeleteRows(std::move(checked));
+}
+
+std::vector<int> CheckedRows(ResultList& list) {
   const std::vector<int> states = ReadCheckStates(list);
   std::vector<int> checked;
   for (std::size_t row = 0; row < states.size(); ++row) {
     if (states[row] == 1) checked.push_back(static_cast<int>(row));
   }
-  if (!checked.empty()) list.DeleteRows(std::move(checked));
+  return checked;
 }
 
 void BeginRangeCheck(AppState& state, WindowControls& window) {

@@ -23,6 +23,8 @@ void ClearList(ResultList& list);
 
 // Deletes the checked rows; the others keep their order and their numbers.
 void DeleteCheckedRows(ResultList& list);
+// The indexes of the checked rows, ascending.
+std::vector<int> CheckedRows(ResultList& list);
 
 // Starts a range check: the next two rows the seller ticks are its ends.
 void BeginRangeCheck(AppState& state, WindowControls& window);

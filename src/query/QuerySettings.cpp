@@ -49,10 +49,24 @@ void ReadPeriod(int index, const Clock& clock, AppState& state) {
 QuerySettings ReadQuerySettings(WindowControls& window, const Clock& clock, AppState& state) {
   QuerySettings settings;
   settings.delayMs = ReadDelay(window.GetComboIndex(control::kDelay), clock);
-  ReadDevice(window.GetComboIndex(control::kDevice), state);
-  ReadPeriod(window.GetComboIndex(control::kPeriod), clock, state);
+  settings.deviceIndex = window.GetComboIndex(control::kDevice);
+  ReadDevice(settings.deviceIndex, state);
+  settings.periodIndex = window.GetComboIndex(control::kPeriod);
+  ReadPeriod(settings.periodIndex, clock, state);
   settings.seedOnly = window.IsTicked(control::kSeedOnly);
   settings.seedKeywords = SplitSeedKeywords(window.GetEditText(control::kSeedKeywords));
+  return settings;
+}
+
+QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock, AppState& state) {
+  QuerySettings settings;
+  settings.delayMs = run.choices.delayMs;
+  settings.seedOnly = run.choices.seedOnly;
+  settings.deviceIndex = run.choices.deviceIndex;
+  settings.periodIndex = run.choices.periodIndex;
+  settings.seedKeywords = run.seeds;
+  ReadDevice(settings.deviceIndex, state);
+  ReadPeriod(settings.periodIndex, clock, state);
   return settings;
 }
 

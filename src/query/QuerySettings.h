@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
+#include "app/RunEvents.h"
 #include "app/WindowControls.h"
 #include "text/Text.h"
 
@@ -16,6 +17,10 @@ struct QuerySettings {
   std::int32_t delayMs = 0;        // pause after each seed keyword; 0 with no delay selected
   bool seedOnly = false;           // look up the seed keywords themselves only
   std::vector<Text> seedKeywords;  // the lines of the seed box, in order, untrimmed
+  int deviceIndex = -1;            // the device and period lists' selections; -1 none
+  int periodIndex = -1;
+
+  RunChoices Choices() const { return {delayMs, seedOnly, deviceIndex, periodIndex}; }
 };
 
 // Reads delay, device, period, the seed-only switch and the seed keywords, in that order,
@@ -23,6 +28,10 @@ struct QuerySettings {
 // leaves its fields as the previous run left them). The slowest delay is one random draw
 // from 50000..120000 ms per call.
 QuerySettings ReadQuerySettings(WindowControls& window, const Clock& clock, AppState& state);
+
+// The settings for the seeds an earlier run left: its choices, with device and period kept
+// in `state` as ReadQuerySettings would (the period's dates counted from today).
+QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock, AppState& state);
 
 // 2024-03-05 -> "2024-3-5": no leading zeros.
 Text FormatRequestDate(const CalendarDate& date);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "http/HttpFetch.h"
 #include "query/Codecs.h"
@@ -36,24 +37,34 @@ const StatusTexts& Texts() {
 
 class SearchRun {
  public:
-  explicit SearchRun(AppContext& ctx) : ctx_(ctx) {}
-  void Execute();
+  SearchRun(AppContext& ctx, std::function<void(Checkpoint)> onLook)
+      : ctx_(ctx), onLook_(std::move(onLook)) {}
+  void Execute(const UnfinishedRun* unfinished);
 
  private:
   bool Closing() const { return ctx_.state.wake.Closing(); }
   void SetStatus(const Text& text);
   // A checkpoint: waits out a pause, and tells whether the run is to stop.
-  bool StopSeen();
+  bool StopSeen(Checkpoint where);
+  void Look(Checkpoint where) {
+    if (onLook_) onLook_(where);
+  }
   Text RequestAnswer(const Text& encodedKeyword);
   void HandleWords(const ParsedAnswer& answer, const Text& seed);
   // Both steps return false to end the word loop.
   bool RelatedWordStep(const ParsedAnswer& answer, int k);
   bool SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k);
   Text NextRowNumber() { return std::to_string(++rowNumber_); }
+  template <class Event, class... Args>
+  void Report(Event event, Args&&... args) {
+    if (ctx_.runs) (ctx_.runs->*event)(std::forward<Args>(args)...);
+  }
 
   AppContext& ctx_;
+  std::function<void(Checkpoint)> onLook_;
   QuerySettings settings_;
   int rowNumber_ = 0;
+  bool stopSeen_ = false;
 };
 
 void SearchRun::SetStatus(const Text& text) {
@@ -61,17 +72,20 @@ void SearchRun::SetStatus(const Text& text) {
   if (!Closing()) ctx_.window.SetStatusText(text);
 }
 
-bool SearchRun::StopSeen() {
+bool SearchRun::StopSeen(Checkpoint where) {
   AppState& state = ctx_.state;
+  Look(where);
   if (state.pauseRequested.load() == 1) {
     SetStatus(Texts().paused);
     while (state.pauseRequested.load() == 1 && state.stopRequested.load() != 1 && !Closing()) {
       state.wake.WaitForChange(kPausePoll);
+      Look(where);
     }
   }
   if (Closing()) return true;
   if (state.stopRequested.load() == 1) {
     SetStatus(Texts().stopped);
+    stopSeen_ = true;
     return true;
   }
   return false;
@@ -88,26 +102,43 @@ Text SearchRun::RequestAnswer(const Text& encodedKeyword) {
   return HttpFetch(request).text;
 }
 
-void SearchRun::Execute() {
+void SearchRun::Execute(const UnfinishedRun* unfinished) {
   std::unique_lock lock(ctx_.state.queryLock);
-  settings_ = ReadQuerySettings(ctx_.window, ctx_.clock, ctx_.state);
+  settings_ = unfinished ? SettingsForUnfinished(*unfinished, ctx_.clock, ctx_.state)
+                         : ReadQuerySettings(ctx_.window, ctx_.clock, ctx_.state);
+  Report(&RunObserver::RunStarted, settings_.seedKeywords, settings_.Choices());
 
-  for (const Text& seedKeyword : settings_.seedKeywords) {
-    if (StopSeen()) break;  // checkpoint A
-    const Text encoded = UrlEncode(TrimSpaces(seedKeyword), false, true);
-    const ParsedAnswer answer = ParsedAnswer::FromBody(RequestAnswer(encoded));
+  bool endReported = false;
+  const int seedCount = static_cast<int>(settings_.seedKeywords.size());
+  for (int seed = 0; seed < seedCount; ++seed) {
+    if (StopSeen(Checkpoint::kBeforeSeedRequest)) break;
+    Report(&RunObserver::RequestStarted, seed);
+    const Text encoded = UrlEncode(TrimSpaces(settings_.seedKeywords[seed]), false, true);
+    const Text body = RequestAnswer(encoded);
+    if (Closing()) break;  // the request was cut off: the seed stays unasked
+    const ParsedAnswer answer = ParsedAnswer::FromBody(body);
     if (answer.NoBuy()) {
+      // Reported while the lock is held, so that no later run's events come first.
+      Report(&RunObserver::RunEnded, RunEnd::kNoSubscription);
+      endReported = true;
       // Released first, so that a waiting run need not wait for the box to be closed.
       lock.unlock();
       if (!Closing()) ctx_.window.ShowMessage(Texts().noSubscription);
       break;
     }
+    Report(&RunObserver::SeedAnswered, seed, answer.WordCount());
     HandleWords(answer, UrlDecode(encoded, true));
+    Report(&RunObserver::PauseStarted, std::chrono::milliseconds(settings_.delayMs));
     // A stop or pause does not cut the wait short; the next checkpoint sees it.
     if (!ctx_.sleeper.SleepFor(std::chrono::milliseconds(settings_.delayMs))) break;
   }
 
   SetStatus(Texts().finished);
+  if (!endReported) {
+    Report(&RunObserver::RunEnded, Closing()   ? RunEnd::kClosing
+                                   : stopSeen_ ? RunEnd::kStopped
+                                               : RunEnd::kFinished);
+  }
 }
 
 void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
@@ -115,7 +146,8 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
   const Text progressHead =
       seed + Texts().progressHas + std::to_string(n) + Texts().progressHandling;
   for (int k = 1; k <= n; ++k) {
-    if (StopSeen()) return;  // checkpoint B
+    if (StopSeen(Checkpoint::kBeforeWordProgress)) return;
+    Report(&RunObserver::WordStarted, k);
     SetStatus(progressHead + std::to_string(k) + Texts().progressWords);
     const bool goOn =
         settings_.seedOnly ? SeedOnlyStep(answer, seed, k) : RelatedWordStep(answer, k);
@@ -124,31 +156,58 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
 }
 
 bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
-  if (StopSeen()) return false;  // checkpoint C
+  if (StopSeen(Checkpoint::kBeforeWordRow)) return false;
   // The number is spent only when the row is really added.
   const KeywordRow row = RelatedWordRow(answer, k, std::to_string(rowNumber_ + 1));
-  if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) ++rowNumber_;
+  if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) {
+    ++rowNumber_;
+    Report(&RunObserver::RowAdded);
+  }
   return true;
 }
 
 bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k) {
-  if (StopSeen()) return false;  // checkpoint C
+  if (StopSeen(Checkpoint::kBeforeWordRow)) return false;
   const Text trimmedSeed = TrimSpaces(seed);
   if (trimmedSeed == TrimSpaces(answer.MatchValue(kColKeyword, k))) {
-    if (StopSeen()) return false;  // checkpoint D
+    if (StopSeen(Checkpoint::kBeforeMatchedSeedRow)) return false;
     KeywordRow row = answer.ParseRelatedWord(k);
     row[kColNumber] = NextRowNumber();
     row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
     ctx_.list.AppendFullRow(row);
+    Report(&RunObserver::RowAdded);
     return false;
   }
   if (k == answer.WordCount()) {
-    if (StopSeen()) return false;  // checkpoint E
+    if (StopSeen(Checkpoint::kBeforeMissingSeedRow)) return false;
     KeywordRow row;
     row[kColNumber] = NextRowNumber();
     row[kColKeyword] = trimmedSeed;
     row[kColPopularity] = "0";
     ctx_.list.AppendFullRow(row);
+    Report(&RunObserver::RowAdded);
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// 搜索 and 继续未完成的种子 alike: refused before sign-in; otherwise clears the flags and
+// starts a run that returns at once.
+template <class Work>
+bool StartRun(AppContext& ctx, Work work) {
+  if (ctx.window.GetCaption(control::kSignIn) == Texts().notSignedIn) {
+    ctx.window.ShowMessage(Texts().signInFirst);
+    return false;
+  }
+  ctx.state.stopRequested = 0;
+  ctx.state.pauseRequested = 0;
+  ctx.state.wake.Notify();  // a paused run sees the cleared flag at once
+  if (!ctx.workers.Start(std::move(work))) {
+    ctx.window.ShowMessage(Gbk(kThreadStartFailedMessage));
+    return false;
   }
   return true;
 }
@@ -156,21 +215,18 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
 }  // namespace
 
 void StartSearch(AppContext& ctx) {
-  if (ctx.window.GetCaption(control::kSignIn) == Texts().notSignedIn) {
-    ctx.window.ShowMessage(Texts().signInFirst);
-    return;
-  }
-  ctx.state.stopRequested = 0;
-  ctx.state.pauseRequested = 0;
-  ctx.state.wake.Notify();  // a paused run sees the cleared flag at once
-  if (!ctx.workers.Start([ctx]() mutable { QueryWorker(ctx); })) {
-    ctx.window.ShowMessage(Gbk(kThreadStartFailedMessage));
-  }
+  StartRun(ctx, [ctx]() mutable { QueryWorker(ctx); });
 }
 
-void QueryWorker(AppContext& ctx) {
-  SearchRun run(ctx);
-  run.Execute();
+bool StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run) {
+  if (run.Empty()) return false;
+  return StartRun(ctx, [ctx, run = std::move(run)]() mutable { QueryWorker(ctx, &run); });
+}
+
+void QueryWorker(AppContext& ctx, const UnfinishedRun* unfinished,
+                 std::function<void(Checkpoint)> onLook) {
+  SearchRun run(ctx, std::move(onLook));
+  run.Execute(unfinished);
 }
 
 void PauseQuery(AppState& state) {

@@ -2,6 +2,8 @@
 // The search: one worker run per click on the search button, asking the related-word
 // service about each seed keyword and listing the words it answers with.
 
+#include <functional>
+
 #include "app/AppContext.h"
 
 namespace kwq {
@@ -10,9 +12,27 @@ namespace kwq {
 // starts a run on a worker thread. Returns at once.
 void StartSearch(AppContext& ctx);
 
+// 继续未完成的种子: starts a run over the seeds an earlier run left, with that run's choices,
+// under every rule of a search (sign-in, flags, numbering, duplicates, pauses, commands).
+// False when nothing was started (no seeds, or not signed in).
+bool StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run);
+
+// The places where a run looks at the pause and stop commands, named by what they guard.
+enum class Checkpoint {
+  kBeforeSeedRequest,     // the request for each seed keyword
+  kBeforeWordProgress,    // the progress text of each word of an answer
+  kBeforeWordRow,         // each word's row (seed-only: its comparison with the seed)
+  kBeforeMatchedSeedRow,  // seed-only: the row of the word that matches the seed
+  kBeforeMissingSeedRow,  // seed-only: the row of a seed keyword no word matched
+};
+
 // One search run, start to end, on the calling thread. Runs take ctx.state.queryLock in
-// turn: a run started while another works waits for it.
-void QueryWorker(AppContext& ctx);
+// turn: a run started while another works waits for it. With `unfinished`, its seeds and
+// choices take the place of the window's. `onLook`, when given, is called on the run's
+// thread each time it is about to look at the commands at a checkpoint (again after each
+// wake while paused), so that a test can give a command at exactly that place.
+void QueryWorker(AppContext& ctx, const UnfinishedRun* unfinished = nullptr,
+                 std::function<void(Checkpoint)> onLook = {});
 
 // Menu commands; each writes its flag and wakes a paused run.
 void PauseQuery(AppState& state);

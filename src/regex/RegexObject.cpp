@@ -81,7 +81,7 @@ pcre2_match_context* MatchContext() {
     std::unique_ptr<pcre2_match_context, MatchContextFree> context{
         pcre2_match_context_create(nullptr)};
     std::unique_ptr<pcre2_jit_stack, JitStackFree> stack{
-        pcre2_jit_stack_create(32 * 1024, 4 * 1024 * 1024, nullptr)};
+        pcre2_jit_stack_create(std::size_t{32} * 1024, std::size_t{4} * 1024 * 1024, nullptr)};
     Owner() {
       if (context != nullptr && stack != nullptr) {
         pcre2_jit_stack_assign(context.get(), nullptr, stack.get());
@@ -278,7 +278,8 @@ Text RegexObject::SubMatchText(int n, int g, int* position) const {
     if (position != nullptr) *position = -1;
     return {};
   }
-  return state_->Piece(match[2 * g], match[2 * g + 1], position);
+  const auto at = static_cast<std::size_t>(2) * static_cast<std::size_t>(g);
+  return state_->Piece(match[at], match[at + 1], position);
 }
 
 int RegexObject::SubMatchCount() const {

@@ -13,7 +13,7 @@ namespace kwq {
 struct Cookie {
   Text name;
   Text value;
-  Text domain;          // bare host for a host-only cookie; ".example.com" or "example.com" otherwise
+  Text domain;  // bare host for a host-only cookie; ".example.com" or "example.com" otherwise
   bool hostOnly = true;
   Text path = "/";
   bool httpOnly = false;

@@ -9,7 +9,7 @@
 #include "app/ResultList.h"
 #include "text/Codepage.h"
 
-namespace kwq::testing_support {
+namespace kwq::test {
 
 // The general dictionary, read once for the whole test program.
 inline const WordDictionary* SystemDictionary() {
@@ -56,4 +56,4 @@ inline std::vector<ListRow> MakeRows(const std::vector<RowSpec>& specs) {
   return rows;
 }
 
-}  // namespace kwq::testing_support
+}  // namespace kwq::test

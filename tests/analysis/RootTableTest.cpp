@@ -8,9 +8,9 @@
 namespace kwq {
 namespace {
 
-using testing_support::JoinUtf8;
-using testing_support::MakeRows;
-using testing_support::SystemDictionary;
+using test::JoinUtf8;
+using test::MakeRows;
+using test::SystemDictionary;
 
 struct Expected {
   const char* root;

@@ -8,9 +8,9 @@
 namespace kwq {
 namespace {
 
-using testing_support::Gbks;
-using testing_support::JoinUtf8;
-using testing_support::SystemDictionary;
+using test::Gbks;
+using test::JoinUtf8;
+using test::SystemDictionary;
 
 struct Case {
   const char* name;

@@ -86,6 +86,39 @@ TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {
   EXPECT_EQ(list.GetCurrentSelection(), -1);
 }
 
+TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
+  MemoryResultList list;
+  for (int i = 0; i < 6; ++i) list.AppendFullRow(Row(std::to_string(i + 1).c_str(), "k"));
+  list.SetCellText(3, kColKeyword, "three");
+  list.SetCheckState(3, 1);
+  list.SetItemValue(4, 7);
+  list.SetCellPicture(1, 5, 9);
+  list.SetCurrentSelection(5);
+  const std::vector<ListRow> before = list.ReadRows();
+
+  std::vector<PlacedRow> taken = list.TakeRows({4, 1, 3, 4, 99});
+  ASSERT_EQ(taken.size(), 3u);
+  EXPECT_EQ(taken[0].index, 1);
+  EXPECT_EQ(taken[1].row, before[3]);
+  EXPECT_EQ(list.GetCurrentSelection(), 2);
+  EXPECT_EQ(list.FindKeyword("three"), -1);
+  list.AppendRow("new");
+
+  list.InsertRows(std::move(taken));
+  std::vector<ListRow> after = list.ReadRows();
+  ASSERT_EQ(after.size(), 7u);
+  EXPECT_EQ(after.back().cells[kColNumber], "new");
+  after.pop_back();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(list.GetCurrentSelection(), 5);
+  EXPECT_EQ(list.FindKeyword("three"), 3);
+
+  // Past the end a row goes after the last; one out of ascending order is ignored.
+  list.InsertRows({{50, {Row("x", "x")}}, {2, {Row("y", "y")}}});
+  EXPECT_EQ(list.RowCount(), 8);
+  EXPECT_EQ(list.GetCellText(7, kColNumber), "x");
+}
+
 TEST(MemoryResultList, PermuteMovesWholeRowsAndRejectsBadOrders) {
   MemoryResultList list;
   for (const char* k : {"a", "b", "c", "d"}) list.AppendFullRow(Row(k, k));

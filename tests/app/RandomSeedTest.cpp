@@ -4,20 +4,18 @@
 #include <random>
 #include <stdexcept>
 
+#include "FakeClock.h"
 #include "app/Clock.h"
 
 namespace kwq {
 namespace {
 
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(std::chrono::nanoseconds sinceEpoch) : now_(sinceEpoch) {}
-  std::chrono::system_clock::time_point Now() const override { return now_; }
-  CalendarDate LocalDate(std::chrono::system_clock::time_point) const override { return {}; }
+using test::FakeClock;
 
- private:
-  std::chrono::system_clock::time_point now_;
-};
+FakeClock At(std::chrono::nanoseconds sinceEpoch) {
+  return FakeClock(std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(sinceEpoch)));
+}
 
 struct FailingSource {
   const char* name;
@@ -30,8 +28,8 @@ class FailingEntropyTest : public testing::TestWithParam<FailingSource> {};
 
 // No failure of the entropy source ends the program: the seed then follows the clock.
 TEST_P(FailingEntropyTest, SeedsFromTheClock) {
-  const FixedClock early(std::chrono::nanoseconds(1'000'000'001));
-  const FixedClock late(std::chrono::nanoseconds(1'000'000'002));
+  const FakeClock early = At(std::chrono::nanoseconds(1'000'000'001));
+  const FakeClock late = At(std::chrono::nanoseconds(1'000'000'002));
   std::uint32_t first = 0;
   std::uint32_t second = 0;
   ASSERT_NO_THROW(first = RandomSeed(early, GetParam().entropy));
@@ -53,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<FailingSource>& info) { return info.param.name; });
 
 TEST(RandomSeed, TakesAWorkingSourcesValue) {
-  const FixedClock clock(std::chrono::nanoseconds(5));
+  const FakeClock clock = At(std::chrono::nanoseconds(5));
   EXPECT_EQ(RandomSeed(clock, [] { return 123456789u; }), 123456789u);
 }
 

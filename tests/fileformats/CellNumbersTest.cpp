@@ -28,7 +28,7 @@ const Case kCases[] = {
     {kColCompetition, "-inf", std::nullopt},
     {kColCost, "nan", std::nullopt},
     {kColHeat, "", std::nullopt},
-    {kColHeat, " 12", std::nullopt},   // not as the number rules print it
+    {kColHeat, " 12", std::nullopt},  // not as the number rules print it
     {kColHeat, "12.50", std::nullopt},
     {kColHeat, "+12", std::nullopt},
     {kColHeat, "1.234567890123e+13", std::nullopt},  // reads back as 12345678901230

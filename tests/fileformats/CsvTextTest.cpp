@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "ListFakes.h"
+#include "ListRows.h"
 #include "text/Codepage.h"
 
 namespace kwq {
 namespace {
 
-using testing::AddRow;
-using testing::G;
+using test::AddRow;
+using test::G;
 
 const std::string kHeader =
     "\xEF\xBB\xBF编号,关键词,搜索人气,搜索热度,点击率,商城点击占比,在线商品数,直通车参考价,"

@@ -9,17 +9,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "ListFakes.h"
+#include "FakeDesktop.h"
+#include "FakeWindowControls.h"
+#include "ListRows.h"
 #include "listtools/ColumnSort.h"
 
 namespace kwq {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AddRow;
-using testing::FakeDesktop;
-using testing::FakeWindow;
-using testing::G;
+using test::AddRow;
+using test::FakeDesktop;
+using test::FakeWindowControls;
+using test::G;
 
 Text HeaderLine() {
   Text line;
@@ -83,9 +85,10 @@ class ExportListTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  void ExportTo(const fs::path& path) {
+  // True when the export says it wrote the file (the list store then counts it saved).
+  bool ExportTo(const fs::path& path) {
     desktop.saveAnswer = path.string();
-    ExportList(list, desktop, window);
+    return ExportList(list, desktop, window);
   }
   std::vector<std::string> FilesInDir() {
     std::vector<std::string> names;
@@ -101,12 +104,12 @@ class ExportListTest : public ::testing::Test {
 
   fs::path dir;
   MemoryResultList list;
-  FakeWindow window;
+  FakeWindowControls window;
   FakeDesktop desktop;
 };
 
 TEST_F(ExportListTest, WritesTheTextAndSaysSo) {
-  ExportTo(dir / "words.xls");
+  EXPECT_TRUE(ExportTo(dir / "words.xls"));
   EXPECT_EQ(desktop.dialogFolder, dir.string());
   EXPECT_EQ(desktop.dialogFileTypes,
             (std::vector<std::string>{"制表符分隔文本 (*.xls)", "Excel 工作簿 (*.xlsx)",
@@ -124,7 +127,7 @@ TEST_F(ExportListTest, ExtensionIsAddedOnlyWhenMissing) {
 
 TEST_F(ExportListTest, CancelWritesNothingAndSaysNothing) {
   desktop.saveAnswer.reset();
-  ExportList(list, desktop, window);
+  EXPECT_FALSE(ExportList(list, desktop, window));
   EXPECT_EQ(desktop.dialogsShown, 1);
   EXPECT_TRUE(FilesInDir().empty());
   EXPECT_TRUE(window.Messages().empty());
@@ -146,7 +149,7 @@ TEST_F(ExportListTest, WritesThroughASymbolicLink) {
 
 TEST_F(ExportListTest, FolderThatIsAFileFailsWithTheReason) {
   WriteFile(dir / "notafolder", "keep");
-  ExportTo(dir / "notafolder" / "words.xls");
+  EXPECT_FALSE(ExportTo(dir / "notafolder" / "words.xls"));
   EXPECT_TRUE(FailedWithReason()) << window.Messages().size();
   EXPECT_EQ(ReadFile(dir / "notafolder"), "keep");
 }

@@ -19,10 +19,10 @@ namespace kwq {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FillSampleList;
-using testing::G;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test::FillSampleList;
+using test::G;
+using test::ReadBytes;
+using test::WriteBytes;
 
 // The output of a command (its exit status must be 0).
 std::string Run(const std::string& command) {
@@ -30,7 +30,8 @@ std::string Run(const std::string& command) {
   if (!pipe) return {};
   std::string out;
   char buffer[4096];
-  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, got);
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe.get()))
+    out.append(buffer, got);
   const int status = ::pclose(pipe.release());
   EXPECT_EQ(status, 0) << command;
   return out;
@@ -46,8 +47,8 @@ struct Workbook {
 };
 
 Workbook ReadWithOpenpyxl(const fs::path& file) {
-  const std::string out = Run(std::string("/usr/bin/python3 ") + KWQ_TEST_DATA +
-                              "/read_xlsx.py " + Quoted(file));
+  const std::string out =
+      Run(std::string("/usr/bin/python3 ") + KWQ_TEST_DATA + "/read_xlsx.py " + Quoted(file));
   Workbook book;
   std::size_t start = 0;
   while (start < out.size()) {
@@ -86,7 +87,7 @@ fs::path ConvertWithLibreOffice(const fs::path& file, const fs::path& folder,
   return folder / "out" / (file.stem().string() + "." + extension);
 }
 
-class ExternalReadersTest : public testing::ScratchFolder {};
+class ExternalReadersTest : public test::ScratchFolder {};
 
 TEST_F(ExternalReadersTest, OpenpyxlReadsNumbersAsNumbersAndTextsExactly) {
   MemoryResultList list;

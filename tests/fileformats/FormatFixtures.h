@@ -10,9 +10,11 @@
 #include <sstream>
 #include <string>
 
-#include "ListFakes.h"
+#include "FakeDesktop.h"
+#include "FakeWindowControls.h"
+#include "ListRows.h"
 
-namespace kwq::testing {
+namespace kwq::test {
 
 namespace fs = std::filesystem;
 
@@ -42,8 +44,8 @@ class ScratchFolder : public ::testing::Test {
 inline void FillSampleList(MemoryResultList& list) {
   AddRow(list, {"1", "连衣裙", "120", "300", "13.21%", "33.33333333333%", "4000", "0.85", "2.5%",
                 "33.3", "24.29"});
-  AddRow(list, {"2", "=1+1", "-5", "0", "0%", "100%", "12345678901234", "1e+20", "0.01%", "inf",
-                "nan"});
+  AddRow(list,
+         {"2", "=1+1", "-5", "0", "0%", "100%", "12345678901234", "1e+20", "0.01%", "inf", "nan"});
   AddRow(list, {"3", "T恤,\"加厚\"", "7", "", "", "", "", "", "", "-inf", ""});
   AddRow(list, {"4", "-减肥", "0", "", "13.21", "", "", "", "", "", ""});  // a seed-only row
   AddRow(list, {"5", "@家 +号 '=引", "1", "2", "1.5%", "", "3", "0.1", "", "", ""});
@@ -51,4 +53,4 @@ inline void FillSampleList(MemoryResultList& list) {
   AddRow(list, {"7", "行\r\n换\t表", "2", "", "", "", "", "", "", "", ""});
 }
 
-}  // namespace kwq::testing
+}  // namespace kwq::test

@@ -5,25 +5,25 @@
 
 #include "FormatFixtures.h"
 #include "fileformats/CsvText.h"
+#include "fileformats/Export.h"
+#include "fileformats/OpenTable.h"
 #include "fileformats/TabText.h"
 #include "fileformats/XlsxFile.h"
 #include "listtools/ColumnSort.h"
-#include "fileformats/Export.h"
-#include "fileformats/OpenTable.h"
 #include "text/Codepage.h"
 
 namespace kwq {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AddRow;
-using testing::FakeDesktop;
-using testing::FakeWindow;
-using testing::FillSampleList;
-using testing::G;
-using testing::KeywordsUtf8;
-using testing::ReadBytes;
-using testing::WriteBytes;
+using test::AddRow;
+using test::FakeDesktop;
+using test::FakeWindowControls;
+using test::FillSampleList;
+using test::G;
+using test::KeywordsUtf8;
+using test::ReadBytes;
+using test::WriteBytes;
 
 constexpr std::time_t kFixedTime = 1700000000;
 
@@ -42,7 +42,7 @@ void WriteList(ResultList& list, const fs::path& path) {
   }
 }
 
-class TableFileTest : public testing::ScratchFolder,
+class TableFileTest : public test::ScratchFolder,
                       public ::testing::WithParamInterface<const char*> {
  protected:
   // Opens `path` through 打开表格 into `into`.
@@ -52,7 +52,7 @@ class TableFileTest : public testing::ScratchFolder,
   }
 
   FakeDesktop desktop;
-  FakeWindow window;
+  FakeWindowControls window;
 };
 
 TEST_P(TableFileTest, RoundTripGivesTheIdenticalFile) {
@@ -114,8 +114,7 @@ std::string CsvHeader() {
   return BuildCsvText(ReadListColumns(empty));
 }
 
-class BadInputTest : public testing::ScratchFolder,
-                     public ::testing::WithParamInterface<BadFile> {};
+class BadInputTest : public test::ScratchFolder, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadInputTest, SaysWhyAndLeavesTheListAsItWas) {
   const BadFile& c = GetParam();
@@ -124,7 +123,7 @@ TEST_P(BadInputTest, SaysWhyAndLeavesTheListAsItWas) {
   AddRow(list, {"1", "原有", "3"});
   const std::vector<ListRow> before = list.ReadRows();
   FakeDesktop desktop;
-  FakeWindow window;
+  FakeWindowControls window;
   desktop.openAnswer = (dir / c.fileName).string();
   OpenTable(list, desktop, window);
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开失败：") + G(c.reason)});
@@ -153,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "这是 xlsx 工作簿，文件名却不是 .xlsx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class HugeFileTest : public testing::ScratchFolder {};
+class HugeFileTest : public test::ScratchFolder {};
 
 TEST_F(HugeFileTest, RefusedBySizeBeforeReading) {
   for (const char* name : {"huge.xls", "huge.csv", "huge.xlsx"}) {
@@ -180,7 +179,7 @@ struct ExportCase {
   const char* written;
 };
 
-class ExportFormatTest : public testing::ScratchFolder,
+class ExportFormatTest : public test::ScratchFolder,
                          public ::testing::WithParamInterface<ExportCase> {};
 
 TEST_P(ExportFormatTest, FormatFollowsTheName) {
@@ -188,7 +187,7 @@ TEST_P(ExportFormatTest, FormatFollowsTheName) {
   MemoryResultList list;
   FillSampleList(list);
   FakeDesktop desktop;
-  FakeWindow window;
+  FakeWindowControls window;
   desktop.saveAnswer = (dir / c.typed).string();
   desktop.saveFileType = c.fileType;
   ExportList(list, desktop, window);
@@ -212,13 +211,11 @@ TEST_P(ExportFormatTest, FormatFollowsTheName) {
   EXPECT_EQ(read.rows.size(), 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ExportFormatTest,
-                         ::testing::Values(ExportCase{"a", 0, "a.xls"},
-                                           ExportCase{"a", 1, "a.xlsx"},
-                                           ExportCase{"a", 2, "a.csv"},
-                                           ExportCase{"a.XLSX", 0, "a.XLSX"},
-                                           ExportCase{"a.csv", 1, "a.csv"},
-                                           ExportCase{"a.txt", 1, "a.txt"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExportFormatTest,
+    ::testing::Values(ExportCase{"a", 0, "a.xls"}, ExportCase{"a", 1, "a.xlsx"},
+                      ExportCase{"a", 2, "a.csv"}, ExportCase{"a.XLSX", 0, "a.XLSX"},
+                      ExportCase{"a.csv", 1, "a.csv"}, ExportCase{"a.txt", 1, "a.txt"}));
 
 }  // namespace
 }  // namespace kwq

@@ -44,7 +44,7 @@ class FakeDialogs : public Dialogs {
     ++openDialogs;
     return openAnswer;
   }
-  bool AskYesNo(QWidget*, const QString& text, const QString&, const QString&) override {
+  bool AskYesNo(QWidget*, const QString& text, const QString&, const QString&, bool) override {
     questions.append(text);
     return yesAnswer;
   }

@@ -148,8 +148,9 @@ TEST_F(ListToolsTest, ExportAsksForAFileStartingOnTheDesktop) {
   dialogs.saveAnswer.reset();
   QTest::mouseClick(exportButton, Qt::LeftButton);
   EXPECT_EQ(dialogs.saveDialogs, 1);
-  EXPECT_EQ(dialogs.askedFilters, (QStringList{U("制表符分隔文本 (*.xls)"), U("Excel 工作簿 (*.xlsx)"),
-                                              U("CSV UTF-8 (*.csv)")}));
+  EXPECT_EQ(dialogs.askedFilters,
+            (QStringList{U("制表符分隔文本 (*.xls)"), U("Excel 工作簿 (*.xlsx)"),
+                         U("CSV UTF-8 (*.csv)")}));
   EXPECT_FALSE(dialogs.askedFolder.isEmpty());
   EXPECT_TRUE(dialogs.messages.isEmpty());
 

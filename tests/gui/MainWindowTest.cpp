@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"words", "编辑框8", "分组框2", {8, 29, 289, 208}, ""},
         ControlCase{"hide", "透明标签9", "分组框1", {19, 488, 84, 32}, "    点击隐藏"},
         ControlCase{"hidePicture", "图片框1", "分组框1", {11, 495, 24, 18}, ""}),
-    testing_support::CaseName{});
+    test::CaseName{});
 
 // Screen readers call each group box by its own title (left to Qt, the inner box took the
 // outer one's); the layout name stays in the description.
@@ -138,7 +138,7 @@ TEST_P(GroupBoxNameTest, IsAnnouncedByItsOwnTitle) {
 INSTANTIATE_TEST_SUITE_P(Boxes, GroupBoxNameTest,
                          ::testing::Values(GroupBoxCase{"panel", "分组框1", "筛选配置"},
                                            GroupBoxCase{"words", "分组框2", "删除词表"}),
-                         testing_support::CaseName{});
+                         test::CaseName{});
 
 using MainWindowTest = ProgramFixture;
 
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "0.12345678901234", "0.1234567890123"},
                       NumberCase{"otherBoxKeepsLetters", "编辑框1", "abc2.50", "abc2.50",
                                  "abc2.50"}),
-    testing_support::CaseName{});
+    test::CaseName{});
 
 TEST_F(MainWindowTest, NumberBoxKeepsItsTextWhileItsContextMenuIsOpen) {
   window().ShowFilterPanel();
@@ -317,13 +317,15 @@ TEST_P(CodePageCheckTest, RefusesToStartWithoutTheConverter) {
 INSTANTIATE_TEST_SUITE_P(Converters, CodePageCheckTest,
                          ::testing::Values(CodePageCase{"gbk", kGbkConverterName, true},
                                            CodePageCase{"missing", "no-such-converter-936", false}),
-                         testing_support::CaseName{});
+                         test::CaseName{});
 
 TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   QMenu* menu = window().ListMenu();
   EXPECT_EQ(menu->title(), U("列表操作"));
   QStringList texts;
-  for (QAction* action : menu->actions()) {
+  const QList<QAction*> actions = menu->actions();
+  ASSERT_GE(actions.size(), 10);
+  for (QAction* action : actions.first(10)) {
     texts << action->text();
     EXPECT_TRUE(action->isEnabled());
     EXPECT_FALSE(action->isCheckable());
@@ -335,6 +337,15 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   for (int item = 0; item < MainWindow::kMenuItemCount; ++item) {
     EXPECT_EQ(window().MenuAction(MainWindow::MenuItem(item)), menu->actions().value(item));
   }
+  // Below them one separator, then the program's own items; nothing to resume at start.
+  ASSERT_EQ(actions.size(), 13);
+  EXPECT_TRUE(actions[10]->isSeparator());
+  EXPECT_EQ(actions[10], window().ExtraItemsSeparator());
+  EXPECT_EQ(actions[11]->text(), U("继续未完成的种子"));
+  EXPECT_EQ(actions[11], window().ResumeUnfinishedAction());
+  EXPECT_FALSE(actions[11]->isEnabled());
+  EXPECT_EQ(actions[12]->text(), U("撤销"));
+  EXPECT_EQ(actions[12], window().UndoAction());
 }
 
 TEST_F(MainWindowTest, ListIsAReportWithElevenFixedColumns) {

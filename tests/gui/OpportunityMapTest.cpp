@@ -15,6 +15,7 @@
 
 #include "ProgramFixture.h"
 #include "gui/ResultView.h"
+#include "gui/find/KeywordFindModel.h"
 #include "gui/opportunity/MapView.h"
 #include "gui/opportunity/OpportunityWindow.h"
 #include "text/Numbers.h"
@@ -125,7 +126,7 @@ TEST_F(OpportunityMapTest, ClickingAPointSelectsItsRowAndScrollsItIntoView) {
   EXPECT_EQ(model().GetCurrentSelection(), row);
   ResultView* list = window().List();
   ASSERT_TRUE(WaitUntil([&] {
-    return list->viewport()->rect().intersects(list->visualRect(model().index(row, 0)));
+    return list->viewport()->rect().intersects(list->visualRect(list->ShownRows().ViewIndex(row)));
   }));
   EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), row);
 

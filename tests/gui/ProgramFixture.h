@@ -19,10 +19,12 @@ class ProgramFixture : public ::testing::Test {
   void SetUp() override { Start({}); }
   void TearDown() override { program.reset(); }
 
-  void Start(Hosts hosts, Sleeper* sleeper = nullptr) {
+  void Start(Hosts hosts, Sleeper* sleeper = nullptr, std::filesystem::path storeFolder = {}) {
     program.reset();
-    program = std::make_unique<Program>(
-        ProgramOptions{.hosts = std::move(hosts), .dialogs = &dialogs, .sleeper = sleeper});
+    program = std::make_unique<Program>(ProgramOptions{.hosts = std::move(hosts),
+                                                       .dialogs = &dialogs,
+                                                       .sleeper = sleeper,
+                                                       .listStoreFolder = std::move(storeFolder)});
     window().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
   }

@@ -12,6 +12,7 @@
 #include "ProgramFixture.h"
 #include "WorkerThread.h"
 #include "gui/ResultView.h"
+#include "gui/find/KeywordFindModel.h"
 #include "text/Text.h"
 
 namespace kwq::gui {
@@ -48,6 +49,8 @@ class ResultListTest : public ProgramFixture {
  protected:
   ResultListModel& model() { return program->List(); }
   ResultView* view() { return window().List(); }
+  // A row of the list as the view shows it.
+  QModelIndex shown(int row, int column) { return view()->ShownRows().ViewIndex(row, column); }
   void Fill(int count) {
     for (int i = 0; i < count; ++i)
       model().AppendFullRow(Row(i + 1, ("w" + std::to_string(i)).c_str()));
@@ -78,10 +81,17 @@ TEST_F(ResultListTest, ModelPassesTheModelTesterThroughEveryKindOfChange) {
   model().DeleteRow(0);
   model().DeleteRows({1, 2, 3});         // one block
   model().DeleteRows({0, 10, 20, 250});  // scattered
+  std::vector<PlacedRow> taken = model().TakeRows({2, 30, 31, 100});
+  model().AppendFullRow(Row(1, "meanwhile"));       // still waiting for its batch
+  model().InsertRows(std::move(taken));             // scattered
+  model().InsertRows(model().TakeRows({5, 6, 7}));  // one block
+  model().WriteColumn(kColNumber, {"a", "b", "c"});
   int judgedAndDeleted = 0;
   ASSERT_TRUE(RunOnWorker([&] {
-    judgedAndDeleted = model().DeleteRowsWhere(
-        [](const KeywordRow& row) { return row[kColKeyword].ends_with('7'); });
+    judgedAndDeleted = static_cast<int>(
+        model()
+            .DeleteRowsWhere([](const KeywordRow& row) { return row[kColKeyword].ends_with('7'); })
+            .size());
   }));
   EXPECT_EQ(judgedAndDeleted, 29);  // k7, k17, ..., k287, k297 less the ones already gone
   EXPECT_EQ(model().FindKeyword("k77"), -1);
@@ -159,7 +169,7 @@ TEST_F(ResultListTest, OnlyTheSellersGesturesRaiseCheckToggled) {
   EXPECT_EQ(toggled.at(1), (QVariantList{3, 1}));
 
   // The space bar toggles the focused row, from whichever column is current.
-  view()->setCurrentIndex(model().index(4, kColKeyword));
+  view()->setCurrentIndex(shown(4, kColKeyword));
   QTest::keyClick(view(), Qt::Key_Space);
   ASSERT_EQ(toggled.count(), 3);
   EXPECT_EQ(toggled.at(2), (QVariantList{4, 1}));
@@ -168,14 +178,14 @@ TEST_F(ResultListTest, OnlyTheSellersGesturesRaiseCheckToggled) {
 
   // A click on a row away from its box does not touch the box.
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, {},
-                    view()->visualRect(model().index(2, kColKeyword)).center());
+                    view()->visualRect(shown(2, kColKeyword)).center());
   EXPECT_EQ(toggled.count(), 4);
   EXPECT_EQ(model().GetCheckState(2), 1);
 }
 
 TEST_F(ResultListTest, RightClickAnywhereOnTheRowsOpensTheListMenu) {
   Fill(2);
-  const QPoint spots[] = {view()->visualRect(model().index(1, 3)).center(),
+  const QPoint spots[] = {view()->visualRect(shown(1, 3)).center(),
                           QPoint(600, 400)};  // below the last row
   for (const QPoint& spot : spots) {
     QContextMenuEvent event(QContextMenuEvent::Mouse, spot, view()->viewport()->mapToGlobal(spot));
@@ -191,18 +201,18 @@ TEST_F(ResultListTest, SelectionIsSharedBetweenSellerAndProgram) {
   EXPECT_EQ(model().GetCurrentSelection(), -1);
 
   QTest::mouseClick(view()->viewport(), Qt::LeftButton, {},
-                    view()->visualRect(model().index(4, kColKeyword)).center());
+                    view()->visualRect(shown(4, kColKeyword)).center());
   EXPECT_EQ(model().GetCurrentSelection(), 4);
 
   ASSERT_TRUE(RunOnWorker([&] { model().SetCurrentSelection(2); }));
-  EXPECT_THAT(view()->selectionModel()->selectedRows(), ElementsAre(model().index(2, 0)));
+  EXPECT_THAT(view()->selectionModel()->selectedRows(), ElementsAre(shown(2, 0)));
 
   model().DeleteRow(0);  // the selected row moves up with the rest
   EXPECT_EQ(model().GetCurrentSelection(), 1);
-  EXPECT_THAT(view()->selectionModel()->selectedRows(), ElementsAre(model().index(1, 0)));
+  EXPECT_THAT(view()->selectionModel()->selectedRows(), ElementsAre(shown(1, 0)));
   model().DeleteRows({0, 5, 9});  // scattered, the selected row survives
   EXPECT_EQ(model().GetCurrentSelection(), 0);
-  EXPECT_THAT(view()->selectionModel()->selectedRows(), ElementsAre(model().index(0, 0)));
+  EXPECT_THAT(view()->selectionModel()->selectedRows(), ElementsAre(shown(0, 0)));
 
   model().SetCurrentSelection(-1);
   EXPECT_TRUE(view()->selectionModel()->selectedRows().isEmpty());
@@ -210,7 +220,7 @@ TEST_F(ResultListTest, SelectionIsSharedBetweenSellerAndProgram) {
 
   const int last = model().RowCount() - 1;
   model().ScrollIntoView(last);
-  EXPECT_TRUE(view()->viewport()->rect().intersects(view()->visualRect(model().index(last, 0))));
+  EXPECT_TRUE(view()->viewport()->rect().intersects(view()->visualRect(shown(last, 0))));
   EXPECT_GT(view()->verticalScrollBar()->value(), 0);
 }
 

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScreenCase{"laptop1366x768", "laptop", {1366, 768}, true},
                       ScreenCase{"hdPlus1600x900", "hdPlus", {1600, 900}, true},
                       ScreenCase{"fullHd1920x1080", "fullHd", {1920, 1080}, false}),
-    testing_support::CaseName{});
+    test::CaseName{});
 
 }  // namespace
 }  // namespace kwq::gui

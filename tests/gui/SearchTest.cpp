@@ -2,12 +2,15 @@
 // service on 127.0.0.1, with pause, continue and stop from the list menu, a worker's
 // message box, and the window closed in the middle of a run.
 
+#include <atomic>
+
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
-#include "FakeMarketService.h"
+#include "AnswerFixtures.h"
+#include "FakeRelatedWordService.h"
 #include "GateSleeper.h"
 #include "ProgramFixture.h"
 #include "app/WindowControls.h"
@@ -21,9 +24,9 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 class SearchTest : public ProgramFixture {
  protected:
   void SetUp() override {
-    service.SetAnswer("dress", FakeMarketService::AnswerFor({"连衣裙", "长裙", "裙子"}));
-    service.SetAnswer("skirt", FakeMarketService::AnswerFor({"裙子", "半身裙"}));
-    service.SetAnswer("shoe", FakeMarketService::AnswerFor({"鞋"}));
+    service.SetAnswer("dress", test::AnswerFor({"连衣裙", "长裙", "裙子"}));
+    service.SetAnswer("skirt", test::AnswerFor({"裙子", "半身裙"}));
+    service.SetAnswer("shoe", test::AnswerFor({"鞋"}));
     StartWith(&sleeper);
   }
   void TearDown() override {
@@ -50,8 +53,8 @@ class SearchTest : public ProgramFixture {
   }
   bool Finished() { return statusText() == U("关键词已经处理完毕"); }
 
-  FakeMarketService service;
-  GateSleeper sleeper;
+  test::FakeRelatedWordService service;
+  test::GateSleeper sleeper;
 };
 
 TEST_F(SearchTest, RefusedBeforeSignInThenRunsIntoTheList) {
@@ -59,7 +62,7 @@ TEST_F(SearchTest, RefusedBeforeSignInThenRunsIntoTheList) {
   ClickSearch();
   EXPECT_EQ(dialogs.messages, QStringList{U("请您先登录淘宝账号")});
   EXPECT_EQ(program->Workers().Running(), 0);
-  EXPECT_TRUE(service.Targets().empty());
+  EXPECT_TRUE(service.Requests().empty());
   EXPECT_EQ(statusText(), U("关键词处理工具已准备好为您工作。。。"));
 
   SignIn();
@@ -79,8 +82,8 @@ TEST_F(SearchTest, RefusedBeforeSignInThenRunsIntoTheList) {
   EXPECT_EQ(model.index(3, kColNumber).data().toString(), U("4"));
   EXPECT_EQ(model.index(1, kColConversion).data().toString(), U("5%"));
   EXPECT_EQ(model.index(0, kColClickPrice).data().toString(), U("1.5"));
-  ASSERT_EQ(service.Targets().size(), 2u);
-  EXPECT_NE(service.Targets()[0].find("sycmToken=tok"), std::string::npos);
+  ASSERT_EQ(service.Requests().size(), 2u);
+  EXPECT_NE(service.Requests()[0].target.find("sycmToken=tok"), std::string::npos);
   // The delay drop-down still reads 50-120秒极慢: a pause of 50 to 120 seconds.
   for (auto pause : sleeper.Requested()) {
     EXPECT_GE(pause.count(), 50000);
@@ -97,17 +100,23 @@ TEST_F(SearchTest, PauseContinueAndStopFromTheListMenu) {
   ASSERT_TRUE(WaitUntil([&] { return sleeper.Pauses() == 1; }));
   Choose(MainWindow::kPause);
   EXPECT_EQ(program->State().pauseRequested.load(), 1);
+  // A request that arrives while the pause stands is the fault this looks for.
+  std::atomic<bool> requestedWhilePaused{false};
+  service.OnRequest([&](int) {
+    if (program->State().pauseRequested.load() == 1) requestedWhilePaused = true;
+  });
   sleeper.Open();
   // Paused at the next seed keyword, before asking for it.
   ASSERT_TRUE(WaitUntil([&] { return statusText() == U("已经暂停获取"); }));
-  QTest::qWait(100);
-  EXPECT_EQ(service.Targets().size(), 1u);
+  EXPECT_EQ(service.Requests().size(), 1u);
   EXPECT_EQ(statusText(), U("已经暂停获取"));
 
   Choose(MainWindow::kResume);
   EXPECT_EQ(program->State().pauseRequested.load(), 0);
+  EXPECT_FALSE(requestedWhilePaused);
+  service.OnRequest({});
   ASSERT_TRUE(WaitUntil([&] { return Finished(); }));
-  EXPECT_EQ(service.Targets().size(), 3u);
+  EXPECT_EQ(service.Requests().size(), 3u);
 
   // A new run stops at the next seed keyword once 停止 is chosen.
   program->List().DeleteAllRows();
@@ -118,7 +127,7 @@ TEST_F(SearchTest, PauseContinueAndStopFromTheListMenu) {
   EXPECT_EQ(program->State().stopRequested.load(), 1);
   sleeper.Open();
   ASSERT_TRUE(WaitUntil([&] { return Finished() && program->Workers().Running() == 0; }));
-  EXPECT_EQ(service.Targets().size(), 4u);
+  EXPECT_EQ(service.Requests().size(), 4u);
   EXPECT_EQ(Keywords(), (QStringList{U("连衣裙"), U("长裙"), U("裙子")}));
 }
 
@@ -140,7 +149,7 @@ TEST_F(SearchTest, WorkersMessageBoxHoldsTheWorkerButNotTheWindow) {
 
   dialogs.CloseWorkerBoxes();
   ASSERT_TRUE(WaitUntil([&] { return Finished(); }));
-  EXPECT_EQ(service.Targets().size(), 1u);
+  EXPECT_EQ(service.Requests().size(), 1u);
 }
 
 // Where the run is when the seller closes the window.

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClosingCase{"RowCount", [](AppContext& c) { return c.list.RowCount(); }, 0},
         ClosingCase{"DeleteRowsWhere",
                     [](AppContext& c) {
-                      return c.list.DeleteRowsWhere([](const KeywordRow&) { return true; });
+                      return static_cast<int>(
+                          c.list.DeleteRowsWhere([](const KeywordRow&) { return true; }).size());
                     },
                     0},
         ClosingCase{"GetComboIndex",

@@ -16,17 +16,19 @@
 
 #include "AnswerFixtures.h"
 #include "FakeRelatedWordService.h"
-#include "QueryFakes.h"
+#include "SearchHarness.h"
 #include "app/MemoryResultList.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
-#include "query/Codecs.h"
 #include "query/QueryWorker.h"
 #include "text/Codepage.h"
 
 namespace kwq {
 namespace {
+
+using test::Answer;
+using test::Record;
 
 constexpr int kSeedCount = 4;
 constexpr int kWordsPerSeed = 250;
@@ -52,25 +54,16 @@ const Text kDeletionWord = "3";
 
 class ConcurrencyTest : public ::testing::Test {
  protected:
-  ConcurrencyTest()
-      : clock(FakeClock::At(2024, 3, 6)),
-        ctx{state,   list,    window,
-            cookies, desktop, clock,
-            sleeper, workers, Hosts{"http://", service.Host(), "127.0.0.1:1", 5}} {
-    window.comboIndexes[std::string(control::kDelay)] = 0;
-    window.comboIndexes[std::string(control::kPeriod)] = 0;
-    window.comboIndexes[std::string(control::kDevice)] = 0;
-    state.token.Set("tok");
+  ConcurrencyTest() {
     Text seeds;
     for (int seed = 0; seed < kSeedCount; ++seed) {
       const std::string name = "s" + std::to_string(seed);
-      service.SetAnswer(UrlEncode(name, false, true), SeedAnswer(seed));
+      service.SetAnswer(name, SeedAnswer(seed));
       seeds += name + "\r\n";
     }
     window.SetEditText(control::kSeedKeywords, seeds);
     window.SetEditText(control::kDeletionWords, kDeletionWord);
   }
-  ~ConcurrencyTest() override { workers.JoinAll(); }
 
   // Whatever the interleaving: no keyword twice, and each row's cells are one word's.
   static void ExpectSound(const std::vector<ListRow>& rows) {
@@ -118,16 +111,13 @@ class ConcurrencyTest : public ::testing::Test {
     }
   }
 
-  FakeRelatedWordService service;
-  FakeWindow window;
-  FakeClock clock;
-  FakeSleeper sleeper;
-  CountingCookieStore cookies;
-  NoDesktop desktop;
-  AppState state;
-  MemoryResultList list;
-  WorkerThreads workers;
-  AppContext ctx;
+  test::FakeRelatedWordService service;
+  test::SearchHarness h{service.Host()};
+  test::FakeWindowControls& window = h.window;
+  AppState& state = h.state;
+  MemoryResultList& list = h.list;
+  WorkerThreads& workers = h.workers;
+  AppContext& ctx = h.ctx;
 };
 
 TEST_F(ConcurrencyTest, SearchFilterAndListCommandsShareOneTable) {

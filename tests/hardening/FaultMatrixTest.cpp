@@ -15,7 +15,7 @@
 
 #include "AnswerFixtures.h"
 #include "LocalServer.h"
-#include "QueryFakes.h"
+#include "SearchHarness.h"
 #include "app/MemoryResultList.h"
 #include "query/Codecs.h"
 #include "query/QueryWorker.h"
@@ -28,6 +28,8 @@ namespace {
 using test::ClosedPort;
 using test::LocalConnection;
 using test::LocalServer;
+using test::Record;
+using test::RecordJson;
 
 enum class Fault {
   kNone,          // a sound answer
@@ -114,10 +116,10 @@ class FaultService {
     switch (fault) {
       case Fault::kNone:
       case Fault::kRefused:  // never reached
-        SendWhole(c, keyword == "omega" ? kwq::Answer(Last()) : kwq::Answer(Sound()));
+        SendWhole(c, keyword == "omega" ? test::Answer(Last()) : test::Answer(Sound()));
         return;
       case Fault::kResetMidBody: {
-        const std::string body = kwq::Answer(CutOff());
+        const std::string body = test::Answer(CutOff());
         const std::size_t cut = body.find(R"({"keyword":"r3")");
         c.Send(Head("200 OK", body.size()) + body.substr(0, cut));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -150,7 +152,7 @@ class FaultService {
         SendWhole(c, RandomBytes());
         return;
       case Fault::kManyWords:
-        SendWhole(c, kwq::Answer(Many()));
+        SendWhole(c, test::Answer(Many()));
         return;
     }
   }
@@ -212,40 +214,29 @@ class FaultMatrixTest : public ::testing::Test {
     const std::string serviceHost = service_->Host();
     const std::string refusedHost = "127.0.0.1:" + std::to_string(ClosedPort()) + "/mc";
 
-    FakeWindow window;
-    FakeClock clock = FakeClock::At(2024, 3, 6);
-    FakeSleeper sleeper;
-    CountingCookieStore cookies;
-    NoDesktop desktop;
-    AppState state;
-    WorkerThreads workers;
-    AppContext ctx{state,   list_,   window,
-                   cookies, desktop, clock,
-                   sleeper, workers, Hosts{"http://", serviceHost, "127.0.0.1:1", 1}};
+    harness_.emplace(serviceHost, 1);
+    test::SearchHarness& h = *harness_;
+    AppContext& ctx = h.ctx;
     const auto hostFor = [&](std::size_t i) {
       return i < seeds.size() && seeds[i].fault == Fault::kRefused ? refusedHost : serviceHost;
     };
     ctx.hosts.marketTrendHost = hostFor(0);
     // The pause after seed i is where the run stands between two requests.
-    sleeper.onSleep = [&] { ctx.hosts.marketTrendHost = hostFor(sleeper.Requested().size()); };
-    state.token.Set("tok");
-    window.comboIndexes[std::string(control::kDelay)] = 0;
-    window.comboIndexes[std::string(control::kPeriod)] = 0;
-    window.comboIndexes[std::string(control::kDevice)] = 0;
+    h.sleeper.onSleep = [&] { ctx.hosts.marketTrendHost = hostFor(h.sleeper.Requested().size()); };
     Text seedBox;
     for (const Seed& seed : seeds) seedBox += seed.keyword + "\r\n";
-    window.SetEditText(control::kSeedKeywords, seedBox);
+    h.window.SetEditText(control::kSeedKeywords, seedBox);
 
     QueryWorker(ctx);
 
-    statuses_ = window.Statuses();
-    messages_ = window.Messages();
-    pauses_ = sleeper.Requested().size();
+    statuses_ = h.window.Statuses();
+    messages_ = h.window.Messages();
+    pauses_ = h.sleeper.Requested().size();
   }
 
   // Column 1 and 2 of every row, checked against the records in order.
   void ExpectRows(const std::vector<Record>& records) {
-    const std::vector<ListRow> rows = list_.ReadRows();
+    const std::vector<ListRow> rows = harness_->list.ReadRows();
     ASSERT_EQ(rows.size(), records.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
       const KeywordRow& cells = rows[i].cells;
@@ -254,13 +245,13 @@ class FaultMatrixTest : public ::testing::Test {
       ASSERT_EQ(cells[kColPopularity], records[i].suv) << "row " << i;
       // The index lookup scans up to its row: a sample keeps this linear.
       if (i < 16 || i % 512 == 0 || i + 1 == rows.size()) {
-        ASSERT_EQ(list_.FindKeyword(Gbk(records[i].keyword)), static_cast<int>(i));
+        ASSERT_EQ(harness_->list.FindKeyword(Gbk(records[i].keyword)), static_cast<int>(i));
       }
     }
   }
 
   std::optional<FaultService> service_;
-  MemoryResultList list_;
+  std::optional<test::SearchHarness> harness_;
   std::vector<Text> statuses_;
   std::vector<Text> messages_;
   std::size_t pauses_ = 0;

@@ -1,7 +1,8 @@
 // A sign-in and a search from start to end, run by SecretsTest in a process of its own with
 // fresh home and temp folders: the portal and the related-word service on 127.0.0.1, a
 // cookie store holding the session, the window's texts written to stdout as a console
-// program would, and the table exported to the desktop folder.
+// program would, the list kept in the store in the data folder as the program keeps it, and
+// the table exported to the desktop folder.
 //
 // The session values are the ones SecretsTest looks for afterwards. The exit status says
 // whether they were really used: 0 only when the portal saw the session cookie, the
@@ -11,88 +12,39 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "AnswerFixtures.h"
+#include "FakeDesktop.h"
+#include "FakeSleeper.h"
+#include "FakeWindowControls.h"
 #include "LocalHttpServer.h"
 #include "SecretValues.h"
 #include "app/MemoryResultList.h"
 #include "fileformats/Export.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
+#include "runs/RunTracker.h"
 #include "session/CookieJar.h"
 #include "signin/SignIn.h"
+#include "store/DataFolder.h"
+#include "store/ListKeeper.h"
 #include "text/Codepage.h"
 
 namespace kwq {
 namespace {
 
-class ConsoleWindow : public WindowControls {
- public:
-  int GetComboIndex(std::string_view) override { return 0; }
-  bool IsTicked(std::string_view) override { return false; }
-  Text GetEditText(std::string_view control) override {
-    std::lock_guard lock(mutex_);
-    return edits_[std::string(control)];
-  }
-  Text GetCaption(std::string_view control) override {
-    std::lock_guard lock(mutex_);
-    return captions_[std::string(control)];
-  }
-  void SetCaption(std::string_view control, const Text& caption) override {
-    std::lock_guard lock(mutex_);
-    captions_[std::string(control)] = caption;
+// The window's texts written to stdout, as a console program would.
+void WriteToConsole(test::FakeWindowControls& window) {
+  window.onStatus = [](const Text& text) { std::printf("status: %s\n", GbkToUtf8(text).c_str()); };
+  window.onMessage = [](const Text& text) {
+    std::printf("message: %s\n", GbkToUtf8(text).c_str());
+  };
+  window.onCaption = [](std::string_view control, const Text& caption) {
     std::printf("caption %s: %s\n", std::string(control).c_str(), GbkToUtf8(caption).c_str());
-  }
-  void SetStatusText(const Text& text) override {
-    std::lock_guard lock(mutex_);
-    std::printf("status: %s\n", GbkToUtf8(text).c_str());
-  }
-  void ShowMessage(const Text& message) override {
-    std::lock_guard lock(mutex_);
-    std::printf("message: %s\n", GbkToUtf8(message).c_str());
-  }
-  void SetEditText(std::string_view control, Text text) {
-    std::lock_guard lock(mutex_);
-    edits_[std::string(control)] = std::move(text);
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, Text> edits_;
-  std::map<std::string, Text> captions_;
-};
-
-class HomeDesktop : public DesktopServices {
- public:
-  explicit HomeDesktop(std::filesystem::path folder) : folder_(std::move(folder)) {
-    std::filesystem::create_directories(folder_);
-  }
-  void SetClipboardText(const Text& text) override {
-    std::printf("clipboard: %s", GbkToUtf8(text).c_str());
-  }
-  std::string DesktopFolder() override { return folder_.string(); }
-  std::optional<SaveChoice> AskSaveFileName(const std::string& initialFolder,
-                                            const std::vector<std::string>&) override {
-    return SaveChoice{(std::filesystem::path(initialFolder) / "keywords.xls").string(), 0};
-  }
-  bool AskToReplace(const std::string&) override { return true; }
-  std::optional<std::string> AskOpenFileName(const std::string&,
-                                             const std::vector<std::string>&) override {
-    return std::nullopt;
-  }
-
- private:
-  std::filesystem::path folder_;
-};
-
-// The pause after each seed keyword is no part of what is tested here.
-class NoPause : public Sleeper {
- public:
-  bool SleepFor(std::chrono::milliseconds) override { return true; }
-};
+  };
+}
 
 bool Holds(const std::string& text, std::string_view part) {
   return text.find(part) != std::string::npos;
@@ -126,7 +78,7 @@ class Portal {
         res.set_content("{\"code\":500}", "application/json");
         return;
       }
-      res.set_content(AnswerFor({"连衣裙女", "连衣裙夏", "长裙"}),
+      res.set_content(test::AnswerFor({"连衣裙女", "连衣裙夏", "长裙"}),
                       "application/json;charset=UTF-8");
     });
     http_.Start();
@@ -161,12 +113,27 @@ int Run() {
   Hosts hosts{"http://", portal.Host() + "/mc", portal.Host(), 5};
   AppState state;
   MemoryResultList list;
-  ConsoleWindow window;
-  HomeDesktop desktop(std::filesystem::path(home) / "Desktop");
+  test::FakeWindowControls window;
+  WriteToConsole(window);
+  for (std::string_view list : {control::kDelay, control::kPeriod, control::kDevice}) {
+    window.SetComboIndex(list, 0);
+  }
+  const std::filesystem::path desktopFolder = std::filesystem::path(home) / "Desktop";
+  std::filesystem::create_directories(desktopFolder);
+  test::FakeDesktop desktop;
+  desktop.desktopFolder = desktopFolder.string();
+  desktop.saveAnswer = (desktopFolder / "keywords.xls").string();
   WorkerThreads workers;
-  NoPause sleeper;
-  AppContext ctx{state,   list,    window, jar, desktop, SystemClock::Instance(),
-                 sleeper, workers, hosts};
+  test::FakeSleeper sleeper;
+  RunTracker tracker(SystemClock::Instance());
+  AppContext ctx{state,   list,    window, jar,     desktop, SystemClock::Instance(),
+                 sleeper, workers, hosts,  &tracker};
+  auto opening = ListStore::Open(ProgramDataFolder());
+  if (!opening.store) return 4;
+  auto keeper =
+      std::make_unique<ListKeeper>(*opening.store, list, [&] { return tracker.Unfinished(); });
+  tracker.onSeedDone = [&] { keeper->WriteNow(); };
+  keeper->Start();
   window.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号"));
 
   const SignInResult signIn = FetchSignIn(jar, hosts);
@@ -179,7 +146,10 @@ int Run() {
 
   CheckAllRows(list);
   CopyCheckedKeywords(list, desktop, window);
+  if (desktop.clipboard) std::printf("clipboard: %s", GbkToUtf8(*desktop.clipboard).c_str());
   ExportList(list, desktop, window);
+  keeper.reset();
+  opening.store.reset();
   ProgramExit(state);
 
   const int rows = list.RowCount();

@@ -119,6 +119,8 @@ TEST_F(SecretsTest, SignInAndSearchLeaveNoSessionValueBehind) {
   EXPECT_NE(stdoutText.find("关键词已经处理完毕"), std::string::npos);
   EXPECT_NE(stdoutText.find("rows: 3"), std::string::npos);
   ASSERT_TRUE(fs::exists(home() / "Desktop" / "keywords.xls"));
+  // The list store in the data folder is among the files searched.
+  ASSERT_TRUE(fs::exists(home() / ".local" / "share" / "kwquery" / "list.sqlite3"));
 
   std::vector<fs::path> written = {out(), err()};
   for (const fs::path& folder : {home(), temp()}) {

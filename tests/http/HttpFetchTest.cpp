@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "a=1",
                                {"X-Token: 1", "Cookie: mine=1", kUserAgent, kAccept,
                                 kAcceptEncoding, kAcceptLanguage, kContentType, kCacheControl}}),
-    testing_support::CaseName());
+    test::CaseName());
 
 // Header values and cookie texts are bytes, not GBK text: one that ends in a byte GBK reads
 // as the first of two still goes out with its line end, for every high byte.
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MethodCase{"Put", 3, "put body", "PUT /m?q=%6E HTTP/1.1", "put body"},
                     MethodCase{"FourIsGet", 4, "", "GET /m?q=%6E HTTP/1.1", ""},
                     MethodCase{"MinusOneIsGet", -1, "", "GET /m?q=%6E HTTP/1.1", ""}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(HttpFetchTest, HeadReadsTheStatusWithoutABody) {
   LocalServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"));
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CookieCase{"PassedEmpty", "", "a=1;b=2;c=3", "a=1; b=2; c=3"},
                     CookieCase{"PassedWithValues", "z=0; b=1", "a=1;b=2;c=3",
                                "a=1; b=2; c=3; z=0"}),
-    testing_support::CaseName());
+    test::CaseName());
 
 // An answer whose header values end in a high byte: no line may swallow the next, so every
 // Set-Cookie and the Location are kept.
@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"JsonKeepsItsBytes", "{\"word\":\"" + kUtf8Words + "\"}",
                  "{\"word\":\"" + kUtf8Words + "\"}"},
         PageCase{"TextEndsAtTheFirstZeroByte", "ab\0cd"s, "ab"}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(HttpFetchTest, AServerErrorIsAnAnswerNotAFailure) {
   LocalHttpServer http;
@@ -567,7 +567,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Content-Length: 0\r\n\r\n");
                   },
                   nullptr, HttpFailure::kNoAnswer, "712 服务器未响应!", ""}),
-    testing_support::CaseName());
+    test::CaseName());
 
 struct RefusedCase {
   std::string name;
@@ -640,7 +640,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"LineBreakInCookies",
                     [](HttpRequest& r, const std::string&) { r.cookies = "k=1\r\nX-Injected: 3"; },
                     HttpFailure::kHeaders, kBadHeader}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(HttpFetchTest, CancelEndsATransferTheServerKeepsWaiting) {
   std::atomic<bool> cancel{false};

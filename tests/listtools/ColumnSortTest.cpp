@@ -4,15 +4,15 @@
 
 #include <random>
 
-#include "ListFakes.h"
+#include "ListRows.h"
 #include "text/Numbers.h"
 
 namespace kwq {
 namespace {
 
-using testing::FillColumn;
-using testing::G;
-using testing::KeywordsUtf8;
+using test::FillColumn;
+using test::G;
+using test::KeywordsUtf8;
 
 struct SortCase {
   std::string name;

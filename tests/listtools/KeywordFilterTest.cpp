@@ -7,16 +7,17 @@
 #include <system_error>
 #include <thread>
 
-#include "ListFakes.h"
+#include "FakeWindowControls.h"
+#include "ListRows.h"
 #include "text/Numbers.h"
 
 namespace kwq {
 namespace {
 
-using testing::AddRow;
-using testing::FakeWindow;
-using testing::G;
-using testing::KeywordsUtf8;
+using test::AddRow;
+using test::FakeWindowControls;
+using test::G;
+using test::KeywordsUtf8;
 
 struct Row {
   std::string keyword;
@@ -47,7 +48,7 @@ TEST_P(FilterCaseTest, KeepsExactlyTheRowsWithinTheLimits) {
     cells[kColConversion] = row.conversion;
     AddRow(list, cells);
   }
-  FakeWindow window;
+  FakeWindowControls window;
   for (const auto& [control, text] : c.boxes) window.SetEditText(control, G(text));
   AppState state;
   FilterWorker(state, list, window);
@@ -129,7 +130,7 @@ TEST(FilterWorkerTest, RenumbersFromOne) {
   MemoryResultList list;
   for (const char* number : {"7", "3", "9", "12"})
     AddRow(list, {number, "kw", "1", "", "", "", "", "1"});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "0");
   AppState state;
   FilterWorker(state, list, window);
@@ -200,7 +201,7 @@ TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
     AddRow(fast, cells);
     AddRow(slow, cells);
   }
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinConversion, "1.5");
   window.SetEditText(control::kMinPopularity, "20");
   window.SetEditText(control::kMinClickPrice, "0.3");
@@ -221,7 +222,7 @@ TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
 
 TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
   MemoryResultList list;
-  FakeWindow window;
+  FakeWindowControls window;
   AppState state;
   WorkerThreads workers;
   StartFilter(state, list, window, workers);
@@ -233,7 +234,7 @@ TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
 TEST(StartFilterTest, NoThreadToRunOnIsReportedAndTheListKept) {
   MemoryResultList list;
   AddRow(list, {"1", "kw", "5"});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "10");
   AppState state;
   WorkerThreads workers([](std::function<void()>) -> std::thread {
@@ -248,7 +249,7 @@ TEST(StartFilterTest, NoThreadToRunOnIsReportedAndTheListKept) {
 TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
   MemoryResultList list;
   for (const char* popularity : {"5", "50", "500"}) AddRow(list, {"9", "kw", popularity});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "10");
   AppState state;
   WorkerThreads workers;
@@ -270,8 +271,8 @@ TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
   // A list that appends a row (as a running search would) right after the run's deletion.
   class AppendingList : public MemoryResultList {
    public:
-    int DeleteRowsWhere(const RowTest& doomed) override {
-      const int deleted = MemoryResultList::DeleteRowsWhere(doomed);
+    std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
+      std::vector<PlacedRow> deleted = MemoryResultList::DeleteRowsWhere(doomed);
       if (!appended_) AppendFullRow(KeywordRow{"77", "late", "0"});
       appended_ = true;
       return deleted;
@@ -282,7 +283,7 @@ TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
   } list;
   AddRow(list, {"5", "low", "1"});
   AddRow(list, {"8", "high", "50"});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "10");
   AppState state;
   FilterWorker(state, list, window);
@@ -314,7 +315,7 @@ class SortedMeanwhileList : public MemoryResultList {
     Reorder();
     MemoryResultList::DeleteRows(std::move(rows));
   }
-  int DeleteRowsWhere(const RowTest& doomed) override {
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
     Reorder();
     return MemoryResultList::DeleteRowsWhere(doomed);
   }
@@ -342,7 +343,7 @@ TEST(StartFilterTest, ASortBetweenAnyTwoListCallsDeletesNoRowThatPassed) {
   AddRow(list, {"3", "c", "70", "", "", "", "", "9", "9%"});
   AddRow(list, {"4", "d", "500", "", "", "", "", "1", "9%"});
   AddRow(list, {"5", "e", "80", "", "", "", "", "1", "1%"});
-  FakeWindow window;
+  FakeWindowControls window;
   window.SetEditText(control::kMinPopularity, "10");  // a goes
   window.SetEditText(control::kMaxClickPrice, "5");   // c goes
   window.SetEditText(control::kMinConversion, "2");   // e goes

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "ListFakes.h"
+#include "FakeDesktop.h"
+#include "FakeWindowControls.h"
+#include "ListRows.h"
 
 namespace kwq {
 namespace {
 
-using testing::AddRow;
-using testing::FakeDesktop;
-using testing::FakeWindow;
-using testing::FillColumn;
-using testing::G;
+using test::AddRow;
+using test::FakeDesktop;
+using test::FakeWindowControls;
+using test::FillColumn;
+using test::G;
 
 class SelectionTest : public ::testing::Test {
  protected:
@@ -36,7 +38,7 @@ class SelectionTest : public ::testing::Test {
 
   MemoryResultList list;
   AppState state;
-  FakeWindow window;
+  FakeWindowControls window;
   FakeDesktop desktop;
 };
 

@@ -9,7 +9,7 @@
 namespace kwq {
 namespace {
 
-using testing_support::CaseName;
+using test::CaseName;
 
 // A list row with the cells the map reads; the others empty.
 KeywordRow Row(const char* keyword, const char* popularity, const char* competition,

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodeCase{"small byte", "\t", true, false, "%09"},
                     EncodeCase{"euro", "\x80", true, true, "%E2%82%AC"},
                     EncodeCase{"empty", "", true, true, ""}),
-    testing_support::CaseName());
+    test::CaseName());
 
 struct DecodeCase {
   const char* name;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"percent before percent", "%%41", false, "%A"},
                     DecodeCase{"invalid utf8 to gbk", "%FFa", true, "?a"},
                     DecodeCase{"empty", "", true, ""}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(UrlCodecs, DecodingReversesEncoding) {
   for (const Text& text : {Gbk("女装 连衣裙/2024"), Text("a-b.c~"), Gbk("€100")}) {

@@ -14,6 +14,9 @@ namespace kwq {
 namespace {
 
 using namespace std::string_literals;
+using test::Answer;
+using test::Record;
+using test::RecordJson;
 
 // An answer the scanner must read as the patterns do.
 struct Case {

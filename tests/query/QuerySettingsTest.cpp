@@ -4,10 +4,14 @@
 
 #include <set>
 
-#include "QueryFakes.h"
+#include "FakeClock.h"
+#include "FakeWindowControls.h"
 
 namespace kwq {
 namespace {
+
+using test::FakeClock;
+using test::FakeWindowControls;
 
 struct PeriodCase {
   int year;
@@ -22,8 +26,8 @@ class PeriodTest : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(PeriodTest, CalendarDaysEndingYesterday) {
   const PeriodCase& c = GetParam();
-  FakeWindow window;
-  window.comboIndexes[std::string(control::kPeriod)] = c.periodIndex;
+  FakeWindowControls window;
+  window.SetComboIndex(control::kPeriod, c.periodIndex);
   AppState state;
   ReadQuerySettings(window, FakeClock::At(c.year, c.month, c.day), state);
   EXPECT_EQ(state.startDateText + "%7C" + state.endDateText, c.dateRange);
@@ -39,14 +43,15 @@ INSTANTIATE_TEST_SUITE_P(Periods, PeriodTest,
                                                       "7"}));
 
 TEST(QuerySettingsTest, UnselectedListsKeepThePreviousRun) {
-  FakeWindow window;
-  window.comboIndexes[std::string(control::kPeriod)] = 1;
-  window.comboIndexes[std::string(control::kDevice)] = 2;
+  FakeWindowControls window;
+  window.SetComboIndex(control::kPeriod, 1);
+  window.SetComboIndex(control::kDevice, 2);
   AppState state;
   ReadQuerySettings(window, FakeClock::At(2024, 3, 6), state);
   EXPECT_EQ(state.deviceCode, "2");
 
-  window.comboIndexes.clear();  // nothing selected
+  window.SetComboIndex(control::kPeriod, -1);  // nothing selected
+  window.SetComboIndex(control::kDevice, -1);
   const QuerySettings settings = ReadQuerySettings(window, FakeClock::At(2025, 7, 1), state);
   EXPECT_EQ(settings.delayMs, 0);
   EXPECT_EQ(state.deviceCode, "2");
@@ -63,10 +68,10 @@ TEST(QuerySettingsTest, DelaysDeviceSwitchAndSeeds) {
     const char* deviceCode;
   };
   for (const Case& c : {Case{0, 3000, 0, "0"}, Case{1, 5000, 1, "1"}, Case{2, 8000, 2, "2"}}) {
-    FakeWindow window;
-    window.comboIndexes[std::string(control::kDelay)] = c.delayIndex;
-    window.comboIndexes[std::string(control::kDevice)] = c.deviceIndex;
-    window.seedOnlyTicked = c.delayIndex == 1;
+    FakeWindowControls window;
+    window.SetComboIndex(control::kDelay, c.delayIndex);
+    window.SetComboIndex(control::kDevice, c.deviceIndex);
+    if (c.delayIndex == 1) window.Tick(control::kSeedOnly);
     window.SetEditText(control::kSeedKeywords, "a\r\n b ");
     AppState state;
     const QuerySettings settings = ReadQuerySettings(window, FakeClock::At(2024, 3, 6), state);
@@ -78,8 +83,8 @@ TEST(QuerySettingsTest, DelaysDeviceSwitchAndSeeds) {
 }
 
 TEST(QuerySettingsTest, SlowestDelayIsOneDrawPerRunInRange) {
-  FakeWindow window;
-  window.comboIndexes[std::string(control::kDelay)] = 3;
+  FakeWindowControls window;
+  window.SetComboIndex(control::kDelay, 3);
   AppState state;
   std::set<int> seen;
   for (int run = 0; run < 8; ++run) {
@@ -112,9 +117,9 @@ TEST(SplitSeedKeywordsTest, LinesAtCrLf) {
 }
 
 TEST(BuildRelatedWordUrlTest, ByteForByte) {
-  FakeWindow window;
-  window.comboIndexes[std::string(control::kPeriod)] = 1;  // 最近7天
-  window.comboIndexes[std::string(control::kDevice)] = 0;  // 所有终端
+  FakeWindowControls window;
+  window.SetComboIndex(control::kPeriod, 1);  // 最近7天
+  window.SetComboIndex(control::kDevice, 0);  // 所有终端
   AppState state;
   state.token.Set("tok-123");
   ReadQuerySettings(window, FakeClock::At(2024, 3, 6), state);

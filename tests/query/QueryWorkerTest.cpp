@@ -5,16 +5,18 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "AnswerFixtures.h"
+#include "CaseName.h"
 #include "FakeRelatedWordService.h"
-#include "QueryFakes.h"
-#include "app/MemoryResultList.h"
+#include "SearchHarness.h"
 #include "text/Codepage.h"
 
 namespace kwq {
@@ -22,7 +24,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
+using test::Answer;
+using test::AnswerFor;
+using test::Record;
 using Texts = std::vector<Text>;
+using Strings = std::vector<std::string>;
 
 const Text kPaused = Gbk("已经暂停获取");
 const Text kStopped = Gbk("已经停止操作");
@@ -47,32 +53,19 @@ bool LockIsFree(std::recursive_mutex& lock) {
 // A whole search against the fake service on 127.0.0.1, with the in-memory table.
 class QueryWorkerTest : public ::testing::Test {
  protected:
-  QueryWorkerTest()
-      : clock(FakeClock::At(2024, 3, 6)),
-        ctx{state,   list,    window,
-            cookies, desktop, clock,
-            sleeper, workers, Hosts{"http://", service.Host(), "127.0.0.1:1"}} {
-    window.captions[std::string(control::kSignIn)] = Gbk("登录成功");
-    window.comboIndexes[std::string(control::kDelay)] = 0;   // 3 s
-    window.comboIndexes[std::string(control::kPeriod)] = 1;  // 7 days
-    window.comboIndexes[std::string(control::kDevice)] = 0;  // all devices
-    state.token.Set("tok-9");
-    service.SetAnswer("%73%31", AnswerFor({"w1", "w2", "w3"}));  // s1
-    service.SetAnswer("%73%32", AnswerFor({"w2", "w4"}));        // s2
-    service.SetAnswer("%73%33", AnswerFor({"w4", "w5", "w1"}));  // s3
+  QueryWorkerTest() {
+    h.window.SetComboIndex(control::kPeriod, 1);  // 7 days
+    h.state.token.Set("tok-9");
+    service.SetAnswer("s1", AnswerFor({"w1", "w2", "w3"}));
+    service.SetAnswer("s2", AnswerFor({"w2", "w4"}));
+    service.SetAnswer("s3", AnswerFor({"w4", "w5", "w1"}));
   }
-  ~QueryWorkerTest() override { workers.JoinAll(); }
 
-  void SetSeeds(const std::string& utf8) { window.SetEditText(control::kSeedKeywords, Gbk(utf8)); }
+  void SetSeeds(const std::string& utf8) { h.SetSeeds(utf8); }
   void Search(const std::string& seedsUtf8) {
     SetSeeds(seedsUtf8);
     StartSearch(ctx);
     workers.JoinAll();
-  }
-  // A run on a thread of its own without StartSearch, which would clear the flags.
-  std::thread RunWithFlagsAsSet(const std::string& seedsUtf8) {
-    SetSeeds(seedsUtf8);
-    return std::thread([this] { QueryWorker(ctx); });
   }
 
   std::string Target(const std::string& encodedKeyword) const {
@@ -80,32 +73,23 @@ class QueryWorkerTest : public ::testing::Test {
            "&device=0&keyword=" +
            encodedKeyword + "&sycmToken=tok-9&_=1709719200123";
   }
-  std::vector<std::string> RequestedKeywords() {
-    std::vector<std::string> keywords;
-    for (const auto& r : service.Requests()) {
-      const std::size_t from = r.target.find("&keyword=") + 9;
-      keywords.push_back(r.target.substr(from, r.target.find("&sycmToken=") - from));
-    }
-    return keywords;
-  }
   Texts Column(int column) { return list.ReadColumn(column); }
   std::vector<milliseconds> Pauses(int count) { return std::vector<milliseconds>(count, 3000ms); }
 
-  FakeRelatedWordService service;
-  FakeWindow window;
-  FakeClock clock;
-  FakeSleeper sleeper;
-  CountingCookieStore cookies;
-  NoDesktop desktop;
-  AppState state;
-  MemoryResultList list;
-  WorkerThreads workers;
-  AppContext ctx;
+  test::FakeRelatedWordService service;
+  test::SearchHarness h{service.Host()};
+  test::FakeWindowControls& window = h.window;
+  test::FakeSleeper& sleeper = h.sleeper;
+  test::CountingCookieStore& cookies = h.cookies;
+  AppState& state = h.state;
+  MemoryResultList& list = h.list;
+  WorkerThreads& workers = h.workers;
+  AppContext& ctx = h.ctx;
 };
 
 TEST_F(QueryWorkerTest, OverlappingSeedsListEachWordOnceInOrderOfFirstMeeting) {
   service.SetAnswer(
-      "%E5%A5%B3%E8%A3%85",
+      "女装",
       Answer(std::vector<Record>{
           {"w1", "12345.6", "2345.4", "0.0512", "0.3", "98765", "123", "0.0215"}, {"w2"}, {"w3"}}));
   // Flags left from earlier commands do not reach a new search.
@@ -139,7 +123,7 @@ TEST_F(QueryWorkerTest, OverlappingSeedsListEachWordOnceInOrderOfFirstMeeting) {
 
 TEST_F(QueryWorkerTest, SecondRunNumbersFromOneAndSkipsKnownWords) {
   Search("s1");
-  service.SetAnswer("%73%34", AnswerFor({" w2 ", "W2", "w6", "w1", "\xE3\x80\x80w7 "}));
+  service.SetAnswer("s4", AnswerFor({" w2 ", "W2", "w6", "w1", "\xE3\x80\x80w7 "}));
   Search("s4");
 
   EXPECT_EQ(Column(kColNumber), (Texts{"1", "2", "3", "1", "2", "3"}));
@@ -148,13 +132,13 @@ TEST_F(QueryWorkerTest, SecondRunNumbersFromOneAndSkipsKnownWords) {
 }
 
 TEST_F(QueryWorkerTest, NoBuyOnSecondSeedKeepsEarlierRowsAndEndsTheRun) {
-  service.SetAnswer("%73%32", AnswerFor({"w9"}) + R"({"msg":"No Buy"})");
+  service.SetAnswer("s2", AnswerFor({"w9"}) + R"({"msg":"No Buy"})");
   bool lockFreeAtMessage = false;
   window.onMessage = [&](const Text&) { lockFreeAtMessage = LockIsFree(state.queryLock); };
   Search("s1\r\ns2\r\ns3");
 
   EXPECT_EQ(Column(kColKeyword), (Texts{"w1", "w2", "w3"}));
-  EXPECT_EQ(RequestedKeywords(), (std::vector<std::string>{"%73%31", "%73%32"}));
+  EXPECT_EQ(service.EncodedKeywords(), (Strings{"%73%31", "%73%32"}));
   EXPECT_EQ(window.Messages(), Texts{Gbk("您没有订购市场行情基础版  无法获取数据")});
   EXPECT_TRUE(lockFreeAtMessage);
   EXPECT_TRUE(LockIsFree(state.queryLock));
@@ -191,9 +175,9 @@ TEST_F(QueryWorkerTest, RefusedConnectionsAddNothingAndTheRunGoesOn) {
 }
 
 TEST_F(QueryWorkerTest, SeedOnlyModeListsTheSeedKeywordsThemselves) {
-  window.seedOnlyTicked = true;
-  service.SetAnswer("%73%31", AnswerFor({"x", " s1 ", "y"}));
-  service.SetAnswer("%73%33", R"({"code":0,"data":[]})");  // n = 0
+  window.Tick(control::kSeedOnly);
+  service.SetAnswer("s1", AnswerFor({"x", " s1 ", "y"}));
+  service.SetAnswer("s3", R"({"code":0,"data":[]})");  // n = 0
   Search("s1\r\ns2\r\ns3\r\ns1");
 
   EXPECT_EQ(Column(kColNumber), (Texts{"1", "2", "3"}));
@@ -217,7 +201,7 @@ TEST_F(QueryWorkerTest, EmptySeedBoxFinishesAtOnce) {
 }
 
 TEST_F(QueryWorkerTest, StartSearchBeforeSignInOnlyAsks) {
-  window.captions[std::string(control::kSignIn)] = Gbk("点击登录淘宝账号");
+  window.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号"));
   StopQuery(state);
   Search("s1");
   EXPECT_EQ(window.Messages(), Texts{Gbk("请您先登录淘宝账号")});
@@ -236,85 +220,10 @@ TEST_F(QueryWorkerTest, NoThreadToRunOnIsReportedAndNothingAsked) {
   EXPECT_EQ(list.RowCount(), 0);
 }
 
-TEST_F(QueryWorkerTest, PausedAtCheckpointAWaitsQuietlyThenContinues) {
-  PauseQuery(state);
-  std::thread run = RunWithFlagsAsSet("s1");
-  ASSERT_TRUE(window.WaitForStatus(kPaused));
-  std::this_thread::sleep_for(50ms);
-  // Written once on entering the pause, not on every look at the flags.
-  EXPECT_EQ(window.Statuses(), Texts{kPaused});
-  EXPECT_TRUE(service.Requests().empty());
-  ResumeQuery(state);
-  run.join();
-
-  EXPECT_EQ(Column(kColKeyword), (Texts{"w1", "w2", "w3"}));
-  EXPECT_EQ(window.Statuses(), (Texts{kPaused, Progress("s1", 3, 1), Progress("s1", 3, 2),
-                                      Progress("s1", 3, 3), kFinished}));
-}
-
-TEST_F(QueryWorkerTest, StopWhilePausedAtCheckpointAFinishesAtOnce) {
-  PauseQuery(state);
-  std::thread run = RunWithFlagsAsSet("s1\r\ns2");
-  ASSERT_TRUE(window.WaitForStatus(kPaused));
-  StopQuery(state);
-  run.join();
-
-  EXPECT_EQ(window.Statuses(), (Texts{kPaused, kStopped, kFinished}));
-  EXPECT_TRUE(service.Requests().empty());
-  EXPECT_TRUE(sleeper.Requested().empty());
-  EXPECT_TRUE(LockIsFree(state.queryLock));
-}
-
-TEST_F(QueryWorkerTest, StopWhilePausedAtCheckpointBEndsTheSeedAfterItsWait) {
-  service.OnRequest([this](int) { PauseQuery(state); });
-  SetSeeds("s1\r\ns2");
-  StartSearch(ctx);
-  ASSERT_TRUE(window.WaitForStatus(kPaused));
-  StopQuery(state);
-  workers.JoinAll();
-
-  EXPECT_EQ(list.RowCount(), 0);
-  // Seen at B, the stop ends the seed after its wait; checkpoint A of the next seed, still
-  // paused, then ends the run.
-  EXPECT_EQ(window.Statuses(), (Texts{kPaused, kStopped, kPaused, kStopped, kFinished}));
-  EXPECT_EQ(RequestedKeywords(), std::vector<std::string>{"%73%31"});
-  EXPECT_EQ(sleeper.Requested(), Pauses(1));
-}
-
-TEST_F(QueryWorkerTest, StopAtCheckpointCKeepsTheRowsWrittenSoFar) {
-  window.onStatus = [this](const Text& text) {
-    if (text == Progress("s1", 3, 2)) StopQuery(state);
-  };
-  Search("s1\r\ns2");
-
-  EXPECT_EQ(Column(kColKeyword), Texts{"w1"});
-  EXPECT_EQ(window.Statuses(),
-            (Texts{Progress("s1", 3, 1), Progress("s1", 3, 2), kStopped, kStopped, kFinished}));
-  EXPECT_EQ(RequestedKeywords(), std::vector<std::string>{"%73%31"});
-  EXPECT_EQ(sleeper.Requested(), Pauses(1));
-}
-
-TEST_F(QueryWorkerTest, PauseAtCheckpointCContinuesWhereItStood) {
-  window.onStatus = [this](const Text& text) {
-    if (text == Progress("s1", 3, 2)) PauseQuery(state);
-  };
-  SetSeeds("s1");
-  StartSearch(ctx);
-  ASSERT_TRUE(window.WaitForStatus(kPaused));
-  EXPECT_EQ(Column(kColKeyword), Texts{"w1"});
-  ResumeQuery(state);
-  workers.JoinAll();
-
-  EXPECT_EQ(Column(kColKeyword), (Texts{"w1", "w2", "w3"}));
-  EXPECT_EQ(Column(kColNumber), (Texts{"1", "2", "3"}));
-  EXPECT_EQ(window.Statuses(), (Texts{Progress("s1", 3, 1), Progress("s1", 3, 2), kPaused,
-                                      Progress("s1", 3, 3), kFinished}));
-}
-
 TEST_F(QueryWorkerTest, StopDuringTheWaitTakesEffectAtTheNextSeed) {
   sleeper.onSleep = [this] { StopQuery(state); };
   Search("s1\r\ns2");
-  EXPECT_EQ(RequestedKeywords(), std::vector<std::string>{"%73%31"});
+  EXPECT_EQ(service.EncodedKeywords(), Strings{"%73%31"});
   EXPECT_EQ(sleeper.Requested(), Pauses(1));  // the wait itself ran in full
   EXPECT_EQ(window.Statuses().back(), kFinished);
   EXPECT_EQ(window.Statuses()[window.Statuses().size() - 2], kStopped);
@@ -324,17 +233,6 @@ TEST_F(QueryWorkerTest, StopDuringTheWaitTakesEffectAtTheNextSeed) {
   const Texts statuses = window.Statuses();
   EXPECT_EQ(statuses[statuses.size() - 2], Progress("s3", 3, 3));
   EXPECT_EQ(statuses.back(), kFinished);
-}
-
-TEST_F(QueryWorkerTest, ClosingTheProgramEndsAPausedRunQuietly) {
-  PauseQuery(state);
-  std::thread run = RunWithFlagsAsSet("s1\r\ns2");
-  ASSERT_TRUE(window.WaitForStatus(kPaused));
-  state.wake.Close();
-  run.join();
-  EXPECT_EQ(window.Statuses(), Texts{kPaused});
-  EXPECT_TRUE(service.Requests().empty());
-  EXPECT_TRUE(LockIsFree(state.queryLock));
 }
 
 TEST_F(QueryWorkerTest, RunsQueueOnTheLockAndReadSettingsWhenTheyGetIt) {
@@ -349,11 +247,237 @@ TEST_F(QueryWorkerTest, RunsQueueOnTheLockAndReadSettingsWhenTheyGetIt) {
   state.queryLock.unlock();
   workers.JoinAll();
 
-  EXPECT_EQ(RequestedKeywords(), (std::vector<std::string>{"%73%32", "%73%32"}));
+  EXPECT_EQ(service.EncodedKeywords(), (Strings{"%73%32", "%73%32"}));
   // The first run lists both words; the second finds them listed.
   EXPECT_EQ(Column(kColKeyword), (Texts{"w2", "w4"}));
   EXPECT_EQ(window.Statuses().back(), kFinished);
 }
+
+// A command given at the first look at one checkpoint, with seeds s1 and s2. Related words:
+// s1 -> w1 w2 w3, s2 -> w2 w4. Seed-only: s1 -> x s1 y (the seed is the second word),
+// s2 -> w2 w4 (the seed is missing, so it is listed after the last word).
+enum class Command { kStop, kPauseThenResume, kPauseThenStop, kPauseThenClose };
+
+struct CheckpointCase {
+  const char* name;
+  Checkpoint checkpoint;
+  bool seedOnly;
+  Command command;
+  Strings statuses;  // "paused", "stopped", "finished", or "<seed> <n>/<k>" for progress
+  Strings keywords;  // the listed rows
+  Strings requests;  // the seeds asked for, encoded
+  int pauses;        // the waits after a seed
+};
+
+void PrintTo(const CheckpointCase& c, std::ostream* os) { *os << c.name; }
+
+Text StatusText(const std::string& code) {
+  if (code == "paused") return kPaused;
+  if (code == "stopped") return kStopped;
+  if (code == "finished") return kFinished;
+  const std::size_t space = code.find(' ');
+  const std::size_t slash = code.find('/');
+  return Progress(code.substr(0, space), std::stoi(code.substr(space + 1, slash - space - 1)),
+                  std::stoi(code.substr(slash + 1)));
+}
+
+class CheckpointTest : public QueryWorkerTest,
+                       public ::testing::WithParamInterface<CheckpointCase> {};
+
+TEST_P(CheckpointTest, TheCommandTakesEffectWhereItIsGiven) {
+  const CheckpointCase& c = GetParam();
+  if (c.seedOnly) {
+    window.Tick(control::kSeedOnly);
+    service.SetAnswer("s1", AnswerFor({"x", "s1", "y"}));
+  }
+  SetSeeds("s1\r\ns2");
+
+  std::mutex mutex;
+  std::condition_variable looked;
+  bool given = false;
+  int looksSinceGiven = 0;
+  auto onLook = [&](Checkpoint where) {
+    std::lock_guard lock(mutex);
+    if (where != c.checkpoint) return;
+    if (!given) {
+      given = true;
+      c.command == Command::kStop ? StopQuery(state) : PauseQuery(state);
+    } else {
+      ++looksSinceGiven;
+    }
+    looked.notify_all();
+  };
+  std::thread run([&] { QueryWorker(ctx, nullptr, onLook); });
+  if (c.command != Command::kStop) {
+    EXPECT_TRUE(window.WaitForStatus(kPaused));
+    // Woken while paused, the run looks at the commands again; "paused" is written once.
+    state.wake.Notify();
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(looked.wait_for(lock, 10s, [&] { return looksSinceGiven >= 2; }));
+  }
+  switch (c.command) {
+    case Command::kStop:
+      break;
+    case Command::kPauseThenResume:
+      ResumeQuery(state);
+      break;
+    case Command::kPauseThenStop:
+      StopQuery(state);
+      break;
+    case Command::kPauseThenClose:
+      state.wake.Close();
+      break;
+  }
+  run.join();
+
+  Texts statuses;
+  for (const std::string& code : c.statuses) statuses.push_back(StatusText(code));
+  EXPECT_EQ(window.Statuses(), statuses);
+  Texts keywords(c.keywords.begin(), c.keywords.end());
+  EXPECT_EQ(Column(kColKeyword), keywords);
+  EXPECT_EQ(service.EncodedKeywords(), c.requests);
+  EXPECT_EQ(sleeper.Requested(), Pauses(c.pauses));
+  EXPECT_TRUE(LockIsFree(state.queryLock));
+}
+
+const Strings kBothSeeds = {"%73%31", "%73%32"};
+const Strings kFirstSeed = {"%73%31"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CheckpointTest,
+    ::testing::Values(
+        CheckpointCase{"StopBeforeSeedRequest",
+                       Checkpoint::kBeforeSeedRequest,
+                       false,
+                       Command::kStop,
+                       {"stopped", "finished"},
+                       {},
+                       {},
+                       0},
+        CheckpointCase{"PauseBeforeSeedRequestThenResume",
+                       Checkpoint::kBeforeSeedRequest,
+                       false,
+                       Command::kPauseThenResume,
+                       {"paused", "s1 3/1", "s1 3/2", "s1 3/3", "s2 2/1", "s2 2/2", "finished"},
+                       {"w1", "w2", "w3", "w4"},
+                       kBothSeeds,
+                       2},
+        CheckpointCase{"PauseBeforeSeedRequestThenStop",
+                       Checkpoint::kBeforeSeedRequest,
+                       false,
+                       Command::kPauseThenStop,
+                       {"paused", "stopped", "finished"},
+                       {},
+                       {},
+                       0},
+        CheckpointCase{"PauseBeforeSeedRequestThenClose",
+                       Checkpoint::kBeforeSeedRequest,
+                       false,
+                       Command::kPauseThenClose,
+                       {"paused"},
+                       {},
+                       {},
+                       0},
+        // Seen before a word, a stop ends the seed after its wait; the next seed's
+        // checkpoint, still paused, then ends the run.
+        CheckpointCase{"StopBeforeWordProgress",
+                       Checkpoint::kBeforeWordProgress,
+                       false,
+                       Command::kStop,
+                       {"stopped", "stopped", "finished"},
+                       {},
+                       kFirstSeed,
+                       1},
+        CheckpointCase{"PauseBeforeWordProgressThenStop",
+                       Checkpoint::kBeforeWordProgress,
+                       false,
+                       Command::kPauseThenStop,
+                       {"paused", "stopped", "paused", "stopped", "finished"},
+                       {},
+                       kFirstSeed,
+                       1},
+        CheckpointCase{"PauseBeforeWordProgressThenResume",
+                       Checkpoint::kBeforeWordProgress,
+                       false,
+                       Command::kPauseThenResume,
+                       {"paused", "s1 3/1", "s1 3/2", "s1 3/3", "s2 2/1", "s2 2/2", "finished"},
+                       {"w1", "w2", "w3", "w4"},
+                       kBothSeeds,
+                       2},
+        CheckpointCase{"StopBeforeWordRow",
+                       Checkpoint::kBeforeWordRow,
+                       false,
+                       Command::kStop,
+                       {"s1 3/1", "stopped", "stopped", "finished"},
+                       {},
+                       kFirstSeed,
+                       1},
+        CheckpointCase{"PauseBeforeWordRowThenResume",
+                       Checkpoint::kBeforeWordRow,
+                       false,
+                       Command::kPauseThenResume,
+                       {"s1 3/1", "paused", "s1 3/2", "s1 3/3", "s2 2/1", "s2 2/2", "finished"},
+                       {"w1", "w2", "w3", "w4"},
+                       kBothSeeds,
+                       2},
+        CheckpointCase{"PauseBeforeWordRowThenStop",
+                       Checkpoint::kBeforeWordRow,
+                       false,
+                       Command::kPauseThenStop,
+                       {"s1 3/1", "paused", "stopped", "paused", "stopped", "finished"},
+                       {},
+                       kFirstSeed,
+                       1},
+        CheckpointCase{"StopBeforeMatchedSeedRow",
+                       Checkpoint::kBeforeMatchedSeedRow,
+                       true,
+                       Command::kStop,
+                       {"s1 3/1", "s1 3/2", "stopped", "stopped", "finished"},
+                       {},
+                       kFirstSeed,
+                       1},
+        CheckpointCase{"PauseBeforeMatchedSeedRowThenResume",
+                       Checkpoint::kBeforeMatchedSeedRow,
+                       true,
+                       Command::kPauseThenResume,
+                       {"s1 3/1", "s1 3/2", "paused", "s2 2/1", "s2 2/2", "finished"},
+                       {"s1", "s2"},
+                       kBothSeeds,
+                       2},
+        CheckpointCase{"PauseBeforeMatchedSeedRowThenStop",
+                       Checkpoint::kBeforeMatchedSeedRow,
+                       true,
+                       Command::kPauseThenStop,
+                       {"s1 3/1", "s1 3/2", "paused", "stopped", "paused", "stopped", "finished"},
+                       {},
+                       kFirstSeed,
+                       1},
+        // After the last seed there is no further checkpoint: the run ends after its wait.
+        CheckpointCase{"StopBeforeMissingSeedRow",
+                       Checkpoint::kBeforeMissingSeedRow,
+                       true,
+                       Command::kStop,
+                       {"s1 3/1", "s1 3/2", "s2 2/1", "s2 2/2", "stopped", "finished"},
+                       {"s1"},
+                       kBothSeeds,
+                       2},
+        CheckpointCase{"PauseBeforeMissingSeedRowThenResume",
+                       Checkpoint::kBeforeMissingSeedRow,
+                       true,
+                       Command::kPauseThenResume,
+                       {"s1 3/1", "s1 3/2", "s2 2/1", "s2 2/2", "paused", "finished"},
+                       {"s1", "s2"},
+                       kBothSeeds,
+                       2},
+        CheckpointCase{"PauseBeforeMissingSeedRowThenStop",
+                       Checkpoint::kBeforeMissingSeedRow,
+                       true,
+                       Command::kPauseThenStop,
+                       {"s1 3/1", "s1 3/2", "s2 2/1", "s2 2/2", "paused", "stopped", "finished"},
+                       {"s1"},
+                       kBothSeeds,
+                       2}),
+    test::CaseName());
 
 }  // namespace
 }  // namespace kwq

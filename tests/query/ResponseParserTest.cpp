@@ -13,6 +13,10 @@
 namespace kwq {
 namespace {
 
+using test::Answer;
+using test::Record;
+using test::RecordJson;
+
 // Columns 1..10 of a word as UTF-8 ("" where the test does not look).
 using Columns = std::vector<std::string>;
 

@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {"<META http-equiv=x content=\"text/html; charset=utf-8"}},
         OptionCase{"unicode escape", "\\u5973", "女装", false, true, true, {"女"}}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(RegexObject, QuoteMarkerStandsForADoubleQuote) {
   RegexObject regex;

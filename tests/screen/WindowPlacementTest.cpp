@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Over the bottom: up just enough; taller than the area: title bar at its top.
         Case{"overTheBottom", {100, 500, 800, 600}, {0, 0, 1920, 1040}, {100, 440}},
         Case{"tallerThanScreen", {100, 50, 800, kTall}, {0, 32, 1366, 600}, {100, 32}}),
-    testing_support::CaseName{});
+    test::CaseName{});
 
 }  // namespace
 }  // namespace kwq::screen

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "other=2; nick=\xE5\xB0\x8F\xE5\xBA\x97\xE4\xB8\xAD"},
                     MergeCase{"high byte before the equals sign", "a\xB0=1; b=2", "a\xB0=3",
                               "a\xB0=3; b=2"}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(CookieNameOf, IsThePartBeforeTheFirstEqualsSignTrimmed) {
   EXPECT_EQ(CookieNameOf(" sid =a=b"), "sid");

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <string>
 
-namespace kwq::testing_support {
+namespace kwq::test {
 
 struct CaseName {
   template <class Case>
@@ -20,4 +20,4 @@ struct CaseName {
   }
 };
 
-}  // namespace kwq::testing_support
+}  // namespace kwq::test

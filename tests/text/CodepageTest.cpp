@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "1",
                                   "a\xE5\xA5\xB3"
                                   "1"}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(GbkToUtf8, InvalidGbkBecomesReplacementCharacter) {
   // 81 is a lead byte; the space after it cannot be its second byte.

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "a", false, 1},
                     CountCase{"chinese", Gbk("女装女装女"), Gbk("女装"), true, 2},
                     CountCase{"non-ascii not folded", Gbk("ΣΣσ"), Gbk("σ"), false, 1}),
-    testing_support::CaseName());
+    test::CaseName());
 
 }  // namespace
 }  // namespace kwq

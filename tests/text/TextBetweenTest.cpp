@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\xAB"
                     "a=1;a=2;",
                     "a=", ";", 1, false, "2"}),
-    testing_support::CaseName());
+    test::CaseName());
 
 }  // namespace
 }  // namespace kwq

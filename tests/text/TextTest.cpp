@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "a", 0, false, 1},
                     FindCase{"lone lead byte at end", "ab\xC5", "\xC5", 0, false, 2},
                     FindCase{"non-ascii not folded", "\xC5\xAE", "\xE5\xAE", 0, true, kNotFound}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(FindText, NeverMatchesInsideADoubleByteCharacterOfALongText) {
   // Many characters whose second byte is "a", then one real "a".

@@ -321,9 +321,9 @@ void OpportunityWindow::SavePicture() {
     path += QStringLiteral(".png");
     // The dialog asked about the name without the extension, not about this file.
     if (QFileInfo::exists(path) &&
-        !dialogs_.AskYesNo(this, QStringLiteral("“%1”已存在。\n要替换它吗？")
-                                     .arg(QFileInfo(path).fileName()),
-                           QStringLiteral("替换"), QStringLiteral("取消"))) {
+        !dialogs_.AskYesNo(
+            this, QStringLiteral("“%1”已存在。\n要替换它吗？").arg(QFileInfo(path).fileName()),
+            QStringLiteral("替换"), QStringLiteral("取消"))) {
       return;
     }
   }

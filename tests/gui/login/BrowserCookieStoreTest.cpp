@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"DomainCookieOnItsOwnDomain", "example.com", "dom=2", "dom=2; secret=4"},
         MatchCase{"SuffixIsNotADomain", "badexample.com", "", ""},
         MatchCase{"UnknownHost", "nothing.test/portal", "", ""}),
-    testing_support::CaseName());
+    test::CaseName());
 
 TEST(MirroredJarRemovalTest, ARemovedCookieDisappears) {
   CookieJar jar;

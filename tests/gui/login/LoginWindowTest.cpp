@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FakePortal.h"
+#include "FakeWindowControls.h"
 #include "LoginSteps.h"
 #include "gui/login/LoginWindow.h"
 #include "gui/login/OpenLoginWindow.h"
@@ -26,27 +27,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-// The main window as the sign-in sees it: its button caption and the message boxes, which
-// are answered at once.
-class FakeWindow : public WindowControls {
- public:
-  Text signInCaption = Gbk("点击登录淘宝账号");
-  std::vector<Text> messages;
-  int GetComboIndex(std::string_view) override { return -1; }
-  bool IsTicked(std::string_view) override { return false; }
-  Text GetEditText(std::string_view) override { return {}; }
-  Text GetCaption(std::string_view control) override {
-    return control == control::kSignIn ? signInCaption : Text();
-  }
-  void SetCaption(std::string_view control, const Text& caption) override {
-    if (control == control::kSignIn) signInCaption = caption;
-  }
-  void SetStatusText(const Text&) override {}
-  void ShowMessage(const Text& message) override { messages.push_back(message); }
-};
-
 class LoginWindowTest : public ::testing::Test {
  protected:
+  LoginWindowTest() { controls.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号")); }
+
   Text PortalAddress() const { return portal.hosts().analyticsPortalHost + "/portal/home.htm"; }
 
   // Waits for the login window's page to finish loading.
@@ -54,10 +38,10 @@ class LoginWindowTest : public ::testing::Test {
     QSignalSpy loaded(window.browser(), &QWebEngineView::loadFinished);
     return loaded.wait(kBrowserWaitMs) && loaded.at(0).at(0).toBool();
   }
-  FakePortal portal;
+  test::FakePortal portal;
   CookieJar jar;
   AppState state;
-  FakeWindow controls;
+  test::FakeWindowControls controls;
   QWidget mainWindow;
 };
 
@@ -69,8 +53,8 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
 
   // Not signed in yet: the page names no user; caption and token stay, the window stays.
   ASSERT_EQ(Confirm(window), false);
-  EXPECT_THAT(controls.messages, ElementsAre(Gbk("登录失败 请重新登录")));
-  EXPECT_EQ(controls.signInCaption, Gbk("点击登录淘宝账号"));
+  EXPECT_THAT(controls.Messages(), ElementsAre(Gbk("登录失败 请重新登录")));
+  EXPECT_EQ(controls.GetCaption(control::kSignIn), Gbk("点击登录淘宝账号"));
   EXPECT_EQ(state.token.Get(), "");
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.confirmButton()->isEnabled());
@@ -82,12 +66,12 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
       kBrowserWaitMs));
 
   ASSERT_EQ(Confirm(window), true);
-  EXPECT_THAT(controls.messages, ElementsAre(Gbk("登录失败 请重新登录"), Gbk("登录成功")));
-  EXPECT_EQ(controls.signInCaption, Gbk("登录成功"));
+  EXPECT_THAT(controls.Messages(), ElementsAre(Gbk("登录失败 请重新登录"), Gbk("登录成功")));
+  EXPECT_EQ(controls.GetCaption(control::kSignIn), Gbk("登录成功"));
   EXPECT_EQ(state.token.Get(), "=abc");
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), QDialog::Accepted);
-  const std::vector<FakePortal::Request> sent = portal.homeRequests();
+  const std::vector<test::FakePortal::Request> sent = portal.homeRequests();
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_THAT(sent[1].cookie, HasSubstr("a=1"));
   EXPECT_THAT(sent[1].cookie, HasSubstr("h=2"));
@@ -139,7 +123,7 @@ TEST_F(LoginWindowTest, NoThreadForTheConfirmationIsReportedAndItCanBeTriedAgain
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   QTest::mouseClick(window.confirmButton(), Qt::LeftButton);
-  EXPECT_THAT(controls.messages, ElementsAre(Gbk(kThreadStartFailedMessage)));
+  EXPECT_THAT(controls.Messages(), ElementsAre(Gbk(kThreadStartFailedMessage)));
   EXPECT_TRUE(window.confirmButton()->isEnabled());
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(portal.homeRequests().empty());
@@ -159,8 +143,8 @@ TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsRe
   EXPECT_EQ(portal.HeldRequests(), 1);
   portal.ReleaseHomePage();
   QTest::qWait(50);
-  EXPECT_TRUE(controls.messages.empty());
-  EXPECT_EQ(controls.signInCaption, Gbk("点击登录淘宝账号"));
+  EXPECT_TRUE(controls.Messages().empty());
+  EXPECT_EQ(controls.GetCaption(control::kSignIn), Gbk("点击登录淘宝账号"));
   EXPECT_EQ(state.portalCookies, "");
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "FakePortal.h"
+#include "FakeSleeper.h"
 #include "LoginSteps.h"
 #include "ProgramFixture.h"
 #include "gui/login/OpenLoginWindow.h"
@@ -23,12 +24,6 @@ namespace {
 using ::testing::HasSubstr;
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-// Pauses between seed keywords end at once.
-class NoPause : public Sleeper {
- public:
-  bool SleepFor(std::chrono::milliseconds) override { return true; }
-};
 
 class SignInFlowTest : public ProgramFixture {
  protected:
@@ -61,8 +56,8 @@ class SignInFlowTest : public ProgramFixture {
     EXPECT_EQ(Confirm(login), true);
   }
 
-  FakePortal portal;
-  NoPause noPause;
+  test::FakePortal portal;
+  test::FakeSleeper noPause;
 };
 
 TEST_F(SignInFlowTest, SignInFromTheMainWindowThenSearchWithTheNewSession) {
@@ -96,7 +91,7 @@ TEST_F(SignInFlowTest, SignInFromTheMainWindowThenSearchWithTheNewSession) {
   QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([&] { return statusText() == U("关键词已经处理完毕"); }));
 
-  const std::vector<FakePortal::Request> searches = portal.marketRequests();
+  const std::vector<test::FakePortal::Request> searches = portal.marketRequests();
   ASSERT_EQ(searches.size(), 1u);
   // The token goes into the URL as it was cut, "=" included.
   EXPECT_THAT(searches[0].target, HasSubstr("&sycmToken==abc&"));

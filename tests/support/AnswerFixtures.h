@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace kwq {
+namespace kwq::test {
 
 // One record, with every field in the service's usual order.
 struct Record {
@@ -44,4 +44,4 @@ inline std::string AnswerFor(const std::vector<std::string>& keywords) {
   return Answer(records);
 }
 
-}  // namespace kwq
+}  // namespace kwq::test

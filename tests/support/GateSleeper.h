@@ -10,7 +10,7 @@
 
 #include "app/Clock.h"
 
-namespace kwq::gui {
+namespace kwq::test {
 
 class GateSleeper : public Sleeper {
  public:
@@ -47,4 +47,4 @@ class GateSleeper : public Sleeper {
   std::vector<std::chrono::milliseconds> requested_;
 };
 
-}  // namespace kwq::gui
+}  // namespace kwq::test

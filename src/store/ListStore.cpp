@@ -1,0 +1,282 @@
+#include "store/ListStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace kwq {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kFormat = 1;  // PRAGMA user_version of the tables below
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS rows(position INTEGER PRIMARY KEY, checked INTEGER NOT NULL,
+  c0 BLOB, c1 BLOB, c2 BLOB, c3 BLOB, c4 BLOB, c5 BLOB, c6 BLOB, c7 BLOB, c8 BLOB, c9 BLOB,
+  c10 BLOB);
+CREATE TABLE IF NOT EXISTS titles(col INTEGER PRIMARY KEY, title BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS seeds(position INTEGER PRIMARY KEY, seed BLOB NOT NULL);
+CREATE TABLE IF NOT EXISTS facts(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
+PRAGMA user_version = 1;
+)";
+
+// A prepared statement, finalised on every path.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool Ok() const { return stmt_ != nullptr; }
+  Statement& Bind(int index, std::int64_t value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  Statement& Bind(int index, const Text& bytes) {
+    // Texts are GBK bytes: kept as they are, never converted.
+    sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  // One step of a statement that returns no rows, then ready for the next bindings.
+  bool Run() {
+    const int result = sqlite3_step(stmt_);
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    return result == SQLITE_DONE;
+  }
+  bool NextRow() { return sqlite3_step(stmt_) == SQLITE_ROW; }
+  std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+  Text Bytes(int column) {
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return data ? Text(static_cast<const char*>(data), static_cast<std::size_t>(size)) : Text();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+Text SingleText(sqlite3* db, const char* sql) {
+  Statement statement(db, sql);
+  return statement.Ok() && statement.NextRow() ? statement.Bytes(0) : Text();
+}
+
+// Opens the file and makes sure it is a store of ours in WAL mode; nullptr when it is not
+// (not a database, damaged, another format) or cannot be opened.
+sqlite3* OpenChecked(const fs::path& file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  const bool usable =
+      SingleText(db, "PRAGMA journal_mode=WAL") == "wal" &&
+      sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
+      SingleText(db, "PRAGMA quick_check") == "ok";
+  Statement version(db, "PRAGMA user_version");
+  const std::int64_t userVersion = usable && version.NextRow() ? version.Int(0) : -1;
+  if (!usable || (userVersion != 0 && userVersion != kFormat) ||
+      sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+// Holds `path` exclusively for as long as the returned descriptor stays open: -1 when it
+// cannot be made, -2 when another process holds it.
+int LockFile(const fs::path& path) {
+#ifdef _WIN32
+  int fd = -1;
+  // A share mode of none: no other process opens the file while we hold it.
+  if (_wsopen_s(&fd, path.c_str(), _O_RDWR | _O_CREAT, _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) {
+    return errno == EACCES ? -2 : -1;
+  }
+  return fd;
+#else
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error == EWOULDBLOCK ? -2 : -1;
+  }
+  return fd;
+#endif
+}
+
+void CloseLock(int fd) {
+#ifdef _WIN32
+  _close(fd);
+#else
+  ::close(fd);  // releases the flock
+#endif
+}
+
+fs::path SideFile(const fs::path& file, const char* suffix) {
+  fs::path side = file;
+  side += suffix;
+  return side;
+}
+
+// Moves a damaged store and its journal files out of the way; the name it now has.
+fs::path SetAside(const fs::path& file) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+  const fs::path aside =
+      file.parent_path() / ("list.damaged-" + std::to_string(seconds) + ".sqlite3");
+  std::error_code ignored;
+  fs::rename(file, aside, ignored);
+  fs::rename(SideFile(file, "-wal"), SideFile(aside, "-wal"), ignored);
+  fs::remove(SideFile(file, "-shm"), ignored);
+  return aside;
+}
+
+}  // namespace
+
+ListStore::Opening ListStore::Open(const fs::path& folder) {
+  Opening opening;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  const int lockFd = error ? -1 : LockFile(folder / kLockName);
+  if (lockFd == -2) {
+    opening.outcome = Outcome::kHeldByAnother;
+    opening.note = "另一个程序窗口正在使用列表存储，本窗口的列表不做崩溃保护：" + folder.string();
+    return opening;
+  }
+  if (lockFd < 0) {
+    opening.note = "无法使用列表存储文件夹，列表不做崩溃保护：" + folder.string();
+    return opening;
+  }
+
+  const fs::path file = folder / kFileName;
+  sqlite3* db = OpenChecked(file);
+  opening.outcome = Outcome::kOpened;
+  if (db == nullptr && fs::exists(file, error)) {
+    const fs::path aside = SetAside(file);
+    opening.outcome = Outcome::kSetAside;
+    opening.note = "列表存储已损坏，已移到 " + aside.string();
+    db = OpenChecked(file);
+  }
+  if (db == nullptr) {
+    CloseLock(lockFd);
+    opening.outcome = Outcome::kUnavailable;
+    opening.note = "无法打开列表存储，列表不做崩溃保护：" + file.string();
+    return opening;
+  }
+  opening.store.reset(new ListStore(db, lockFd));
+  return opening;
+}
+
+ListStore::~ListStore() {
+  sqlite3_close(db_);
+  CloseLock(lockFd_);
+}
+
+bool ListStore::Exec(const char* sql) {
+  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+StoredList ListStore::Load() {
+  StoredList list;
+  for (int column = 0; column < kColumnCount; ++column) {
+    list.titles[column] = Gbk(kColumnTitlesUtf8[column]);
+  }
+  Statement rows(db_,
+                 "SELECT checked, c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10 FROM rows "
+                 "ORDER BY position");
+  while (rows.Ok() && rows.NextRow()) {
+    ListRow& row = list.rows.emplace_back();
+    row.checkState = rows.Int(0) ? 1 : 0;
+    for (int column = 0; column < kColumnCount; ++column)
+      row.cells[column] = rows.Bytes(column + 1);
+  }
+  Statement titles(db_, "SELECT col, title FROM titles");
+  while (titles.Ok() && titles.NextRow()) {
+    const auto column = titles.Int(0);
+    if (column >= 0 && column < kColumnCount) list.titles[column] = titles.Bytes(1);
+  }
+  Statement seeds(db_, "SELECT seed FROM seeds ORDER BY position");
+  while (seeds.Ok() && seeds.NextRow()) list.unfinished.seeds.push_back(seeds.Bytes(0));
+  Statement facts(db_, "SELECT name, value FROM facts");
+  while (facts.Ok() && facts.NextRow()) {
+    const Text name = facts.Bytes(0);
+    const auto value = facts.Int(1);
+    RunChoices& choices = list.unfinished.choices;
+    if (name == "saved") list.saved = value != 0;
+    if (name == "delayMs") choices.delayMs = static_cast<std::int32_t>(value);
+    if (name == "seedOnly") choices.seedOnly = value != 0;
+    if (name == "deviceIndex") choices.deviceIndex = static_cast<int>(value);
+    if (name == "periodIndex") choices.periodIndex = static_cast<int>(value);
+  }
+  return list;
+}
+
+bool ListStore::Write(const ListChanges& changes, const UnfinishedRun& unfinished, bool saved) {
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  bool ok = true;
+  {
+    Statement cut(db_, "DELETE FROM rows WHERE position >= ?");
+    ok = cut.Ok() && cut.Bind(1, changes.firstChangedRow).Run();
+    Statement insert(db_, "INSERT INTO rows VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    ok = ok && insert.Ok();
+    std::int64_t position = changes.firstChangedRow;
+    for (auto row = changes.rows.begin(); ok && row != changes.rows.end(); ++row) {
+      insert.Bind(1, position++).Bind(2, row->checkState);
+      for (int column = 0; column < kColumnCount; ++column)
+        insert.Bind(column + 3, row->cells[column]);
+      ok = insert.Run();
+    }
+    if (ok && changes.titles) {
+      Statement title(db_, "INSERT OR REPLACE INTO titles VALUES (?, ?)");
+      for (int column = 0; ok && column < kColumnCount; ++column) {
+        ok = title.Ok() && title.Bind(1, column).Bind(2, (*changes.titles)[column]).Run();
+      }
+    }
+    ok = ok && Exec("DELETE FROM seeds");
+    Statement seed(db_, "INSERT INTO seeds VALUES (?, ?)");
+    for (std::size_t i = 0; ok && i < unfinished.seeds.size(); ++i) {
+      ok = seed.Ok() &&
+           seed.Bind(1, static_cast<std::int64_t>(i)).Bind(2, unfinished.seeds[i]).Run();
+    }
+    Statement fact(db_, "INSERT OR REPLACE INTO facts VALUES (?, ?)");
+    const RunChoices& choices = unfinished.choices;
+    const std::pair<const char*, std::int64_t> facts[] = {{"saved", saved ? 1 : 0},
+                                                          {"delayMs", choices.delayMs},
+                                                          {"seedOnly", choices.seedOnly ? 1 : 0},
+                                                          {"deviceIndex", choices.deviceIndex},
+                                                          {"periodIndex", choices.periodIndex}};
+    for (const auto& [name, value] : facts) {
+      ok = ok && fact.Ok() && fact.Bind(1, Text(name)).Bind(2, value).Run();
+    }
+  }
+  if (ok && Exec("COMMIT")) return true;
+  Exec("ROLLBACK");
+  return false;
+}
+
+bool ListStore::Erase() {
+  return Exec(
+      "BEGIN IMMEDIATE; DELETE FROM rows; DELETE FROM titles; DELETE FROM seeds; "
+      "DELETE FROM facts; COMMIT");
+}
+
+}  // namespace kwq

@@ -1,8 +1,9 @@
-// Timings of the list tools on a 100,000-row in-memory table: sort, filter, export and
-// delete-checked, and for comparison GNU sort over the exported file. Prints its figures.
+// Timings of the list tools on an in-memory table (100,000 rows unless given): sort, filter,
+// export and delete-checked, GNU sort over the exported file for comparison, and the memory
+// the list takes. Prints its figures.
 //
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWQ_BUILD_BENCH=ON
-//   ninja -C build/release list_tools_bench && build/release/bench/list_tools_bench
+//   ninja -C build/release list_tools_bench && build/release/bench/list_tools_bench [rows]
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "app/MemoryResultList.h"
 #include "fileformats/Export.h"
@@ -29,8 +31,8 @@ namespace {
 using namespace kwq;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 100000;
-constexpr int kRepeats = 5;
+int kRows = 100000;
+int kRepeats = 5;
 
 class BenchWindow : public WindowControls {
  public:
@@ -109,10 +111,28 @@ double CpuMilliseconds() {
   return ms(self.ru_utime) + ms(self.ru_stime) + ms(children.ru_utime) + ms(children.ru_stime);
 }
 
+// Resident memory now, and the most this process has had resident.
+double ResidentMb() {
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  long pages = 0;
+  long resident = 0;
+  if (statm != nullptr) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+double PeakResidentMb() {
+  rusage self{};
+  ::getrusage(RUSAGE_SELF, &self);
+  return self.ru_maxrss / 1e3;  // kilobytes
+}
+
 // Runs `prepare` (untimed) then `work` (timed) kRepeats times; prints the median and best
 // wall-clock and processor times.
-void Report(const char* name, const std::function<void()>& prepare,
-            const std::function<void()>& work) {
+// Returns the median wall-clock time.
+double Report(const char* name, const std::function<void()>& prepare,
+              const std::function<void()>& work) {
   std::vector<double> wall;
   std::vector<double> cpu;
   for (int i = 0; i < kRepeats; ++i) {
@@ -127,18 +147,30 @@ void Report(const char* name, const std::function<void()>& prepare,
   std::sort(cpu.begin(), cpu.end());
   std::printf("%-48s wall %7.1f ms (best %7.1f)   cpu %7.1f ms (best %7.1f)\n", name,
               wall[kRepeats / 2], wall[0], cpu[kRepeats / 2], cpu[0]);
+  return wall[kRepeats / 2];
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+  if (argc > 1) kRows = std::atoi(argv[1]);
+  if (kRows >= 500000) kRepeats = 3;
   const std::vector<KeywordRow> rows = MakeRows();
   std::unique_ptr<MemoryResultList> list;
-  const auto fresh = [&] { list = MakeList(rows); };
+  const auto fresh = [&] {
+    list.reset();
+    list = MakeList(rows);
+  };
   std::printf("list tools on %d rows, %d runs each (medians)\n", kRows, kRepeats);
+  {
+    const double before = ResidentMb();
+    fresh();
+    std::printf("the list's memory: %.0f MB resident for its rows and index\n",
+                ResidentMb() - before);
+  }
 
-  Report("sort: click on popularity (many distinct keys)", fresh,
-         [&] { SortByColumn(*list, kColPopularity); });
+  const double ourSort = Report("sort: click on popularity (many distinct keys)", fresh,
+                                [&] { SortByColumn(*list, kColPopularity); });
   Report("sort: click on click price (500 distinct keys)", fresh,
          [&] { SortByColumn(*list, kColClickPrice); });
   Report("sort: rows already in order (number column)", fresh,
@@ -177,9 +209,14 @@ int main() {
   // sort above (which reorders the same table in memory).
   const std::string command =
       "sort -t\"$(printf '\\t')\" -k3,3gr '" + file.string() + "' > /dev/null";
-  Report(
+  const double gnuSort = Report(
       "GNU sort -t$'\\t' -k3,3gr on the exported file", [] {},
       [&] { std::system(command.c_str()); });
+  std::printf("sort on popularity against GNU sort: %.2fx as fast\n", gnuSort / ourSort);
+  std::printf(
+      "peak resident memory of the whole run: %.0f MB (the rows above are held twice:\n"
+      "  once as the benchmark's input, once in the list)\n",
+      PeakResidentMb());
   std::filesystem::remove(file);
   return 0;
 }

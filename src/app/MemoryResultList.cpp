@@ -149,6 +149,26 @@ int MemoryResultList::AppendRowIfNewKeyword(const KeywordRow& cells) {
   return AppendLocked(cells);
 }
 
+std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
+                                                          int firstNumber) {
+  std::vector<int> added;
+  added.reserve(rows.size());
+  std::lock_guard lock(mutex_);
+  for (KeywordRow& cells : rows) {
+    if (keywordCounts_.contains(TrimSpaces(cells[kColKeyword]))) {
+      added.push_back(-1);
+      continue;
+    }
+    cells[kColNumber] = std::to_string(firstNumber++);
+    Row& row = rows_.emplace_back();
+    row.cells = std::move(cells);
+    IndexAdd(row.cells[kColKeyword]);
+    added.push_back(static_cast<int>(rows_.size()) - 1);
+    ChangedFrom(added.back());
+  }
+  return added;
+}
+
 int MemoryResultList::FindKeyword(std::string_view trimmedKeyword) {
   std::lock_guard lock(mutex_);
   if (!keywordCounts_.contains(Text(trimmedKeyword))) return -1;

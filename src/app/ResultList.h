@@ -7,6 +7,7 @@
 // each call out on the UI thread; MemoryResultList implements it for tests and benchmarks.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/KeywordRow.h"
@@ -60,6 +61,10 @@ class ResultList {
   // Appends the row unless some row's keyword (column 1), trimmed of spaces, equals the
   // new row's trimmed keyword byte for byte; returns the new index, or -1 for a duplicate.
   virtual int AppendRowIfNewKeyword(const KeywordRow& cells) = 0;
+  // AppendRowIfNewKeyword for each row in turn, as one call: each row's test sees the rows
+  // added before it. The rows added are numbered (column 0) firstNumber, firstNumber + 1, ...
+  // in order. Returns each row's new index, or -1 for a duplicate.
+  virtual std::vector<int> AppendRowsIfNewKeyword(std::vector<KeywordRow> rows, int firstNumber);
   // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
   virtual int FindKeyword(std::string_view trimmedKeyword) = 0;
   virtual std::vector<Text> ReadColumn(int column) = 0;
@@ -90,5 +95,17 @@ class ResultList {
   // Writes j + 1 into column 0 of every row j.
   virtual void RenumberRows() = 0;
 };
+
+inline std::vector<int> ResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
+                                                           int firstNumber) {
+  std::vector<int> added;
+  added.reserve(rows.size());
+  for (KeywordRow& row : rows) {
+    row[kColNumber] = std::to_string(firstNumber);
+    added.push_back(AppendRowIfNewKeyword(row));
+    if (added.back() >= 0) ++firstNumber;
+  }
+  return added;
+}
 
 }  // namespace kwq

@@ -15,7 +15,15 @@
 namespace kwq::gui {
 
 MainWindowControls::MainWindowControls(MainWindow& window, UiThread& ui, Dialogs& dialogs)
-    : window_(window), ui_(ui), dialogs_(dialogs) {}
+    : window_(window), ui_(ui), dialogs_(dialogs) {
+  statusRepaint_.setSingleShot(true);
+  QObject::connect(&statusRepaint_, &QTimer::timeout, [this] {
+    if (QWidget* label = window_.Control(control::kStatusLine)) {
+      label->setUpdatesEnabled(true);  // repaints it
+      sinceStatusPaint_.start();
+    }
+  });
+}
 
 int MainWindowControls::GetComboIndex(std::string_view control) {
   return ui_.Call(
@@ -75,7 +83,24 @@ void MainWindowControls::SetCaption(std::string_view control, const Text& captio
   });
 }
 
-void MainWindowControls::SetStatusText(const Text& text) { SetCaption(control::kStatusLine, text); }
+void MainWindowControls::SetStatusText(const Text& text) {
+  ui_.Post([this, text = ToQString(text)] { ShowStatus(text); });
+}
+
+void MainWindowControls::ShowStatus(const QString& text) {
+  auto* label = qobject_cast<QLabel*>(window_.Control(control::kStatusLine));
+  if (label == nullptr) return;
+  // Within a repaint interval the text changes unpainted until the interval ends.
+  if (sinceStatusPaint_.isValid() && sinceStatusPaint_.elapsed() < kStatusRepaintMs) {
+    if (!statusRepaint_.isActive()) {
+      label->setUpdatesEnabled(false);
+      statusRepaint_.start(kStatusRepaintMs - static_cast<int>(sinceStatusPaint_.elapsed()));
+    }
+  } else if (!statusRepaint_.isActive()) {
+    sinceStatusPaint_.start();
+  }
+  label->setText(text);
+}
 
 void MainWindowControls::ShowMessage(const Text& message) {
   const QString text = ToQString(message);

@@ -241,6 +241,18 @@ int ResultListModel::AppendRowIfNewKeyword(const KeywordRow& cells) {
       -1);
 }
 
+std::vector<int> ResultListModel::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
+                                                         int firstNumber) {
+  // Closing first: no row was added, and no index is given.
+  return ui_.Call(
+      [&] {
+        std::vector<int> added = rows_.AppendRowsIfNewKeyword(std::move(rows), firstNumber);
+        for (int row : added) NoteAppended(row);
+        return added;
+      },
+      std::vector<int>{});
+}
+
 int ResultListModel::FindKeyword(std::string_view trimmedKeyword) {
   return ui_.Call([&] { return rows_.FindKeyword(trimmedKeyword); }, -1);
 }

@@ -57,6 +57,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   void SetCurrentSelection(int row) override;
   int AppendFullRow(const KeywordRow& cells) override;
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
+  std::vector<int> AppendRowsIfNewKeyword(std::vector<KeywordRow> rows, int firstNumber) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
   void WriteColumn(int column, const std::vector<Text>& texts) override;

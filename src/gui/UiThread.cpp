@@ -58,6 +58,20 @@ void UiThread::RunAndWait(const std::function<void()>& work) {
   WaitUntilDone(*call, wake_);
 }
 
+void UiThread::Post(std::function<void()> work) {
+  if (IsCurrent()) {
+    work();
+    return;
+  }
+  if (wake_.Closing() || context_ == nullptr) return;
+  QMetaObject::invokeMethod(
+      context_,
+      [this, work = std::move(work)] {
+        if (!wake_.Closing()) work();
+      },
+      Qt::QueuedConnection);
+}
+
 void UiThread::StartAndWait(std::function<void(std::function<void()> done)> start) {
   if (IsCurrent()) {
     start([] {});

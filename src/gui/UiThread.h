@@ -48,6 +48,11 @@ class UiThread {
     return fallback;
   }
 
+  // Runs `work` on the UI thread without waiting for it; in the caller's order with every
+  // other call carried there. Dropped when the program is closing. On the UI thread `work`
+  // runs directly.
+  void Post(std::function<void()> work);
+
   // For workers: runs `start` on the UI thread and waits until it has called the `done`
   // it is given, or the program closes. `start` owns its data: it may run after the
   // caller gave up. On the UI thread `start` runs directly and nothing waits.

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "http/HttpFetch.h"
 #include "query/Codecs.h"
@@ -17,6 +18,10 @@ namespace {
 
 // How long a paused run sleeps between looks at its flags when no command wakes it.
 constexpr std::chrono::milliseconds kPausePoll{100};
+// Rows go to the list in batches (one call for many rows): at most this many, and none
+// waits longer than this before the list has it.
+constexpr std::size_t kRowBatchSize = 2000;
+constexpr std::chrono::milliseconds kRowBatchAge{15};
 
 struct StatusTexts {
   Text paused = Gbk("已经暂停获取");
@@ -59,12 +64,16 @@ class SearchRun {
   void Report(Event event, Args&&... args) {
     if (ctx_.runs) (ctx_.runs->*event)(std::forward<Args>(args)...);
   }
+  // Appends the rows waiting for their batch.
+  void FlushRows();
 
   AppContext& ctx_;
   std::function<void(Checkpoint)> onLook_;
   QuerySettings settings_;
   int rowNumber_ = 0;
   bool stopSeen_ = false;
+  std::vector<KeywordRow> pendingRows_;
+  std::chrono::steady_clock::time_point pendingSince_;
 };
 
 void SearchRun::SetStatus(const Text& text) {
@@ -72,9 +81,24 @@ void SearchRun::SetStatus(const Text& text) {
   if (!Closing()) ctx_.window.SetStatusText(text);
 }
 
+void SearchRun::FlushRows() {
+  if (pendingRows_.empty()) return;
+  std::vector<KeywordRow> rows;
+  rows.swap(pendingRows_);
+  for (int added : ctx_.list.AppendRowsIfNewKeyword(std::move(rows), rowNumber_ + 1)) {
+    if (added < 0) continue;
+    ++rowNumber_;
+    Report(&RunObserver::RowAdded);
+  }
+}
+
 bool SearchRun::StopSeen(Checkpoint where) {
   AppState& state = ctx_.state;
   Look(where);
+  // Whatever ends or holds the run finds the list holding every row before it.
+  if (state.pauseRequested.load() == 1 || state.stopRequested.load() == 1 || Closing()) {
+    FlushRows();
+  }
   if (state.pauseRequested.load() == 1) {
     SetStatus(Texts().paused);
     while (state.pauseRequested.load() == 1 && state.stopRequested.load() != 1 && !Closing()) {
@@ -128,6 +152,7 @@ void SearchRun::Execute(const UnfinishedRun* unfinished) {
     }
     Report(&RunObserver::SeedAnswered, seed, answer.WordCount());
     HandleWords(answer, UrlDecode(encoded, true));
+    FlushRows();
     Report(&RunObserver::PauseStarted, std::chrono::milliseconds(settings_.delayMs));
     // A stop or pause does not cut the wait short; the next checkpoint sees it.
     if (!ctx_.sleeper.SleepFor(std::chrono::milliseconds(settings_.delayMs))) break;
@@ -157,11 +182,12 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
 
 bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
   if (StopSeen(Checkpoint::kBeforeWordRow)) return false;
-  // The number is spent only when the row is really added.
-  const KeywordRow row = RelatedWordRow(answer, k, std::to_string(rowNumber_ + 1));
-  if (ctx_.list.AppendRowIfNewKeyword(row) >= 0) {
-    ++rowNumber_;
-    Report(&RunObserver::RowAdded);
+  // Numbered when appended: a number is spent only when the row is really added.
+  if (pendingRows_.empty()) pendingSince_ = std::chrono::steady_clock::now();
+  pendingRows_.push_back(RelatedWordRow(answer, k, Text()));
+  if (pendingRows_.size() >= kRowBatchSize ||
+      std::chrono::steady_clock::now() - pendingSince_ >= kRowBatchAge) {
+    FlushRows();
   }
   return true;
 }

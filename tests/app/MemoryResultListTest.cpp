@@ -75,6 +75,24 @@ TEST(MemoryResultList, KeywordIndexFollowsEveryChange) {
   EXPECT_EQ(list.AppendRowIfNewKeyword(Row("1", "连衣裙")), 0);
 }
 
+// The bulk append against the row-by-row loop it stands for: duplicates within the batch
+// and against earlier rows, and numbers spent only on rows really added.
+TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
+  const std::vector<KeywordRow> batch = {Row("", "连衣裙"), Row("", " 长裙"),  Row("", "长裙 "),
+                                         Row("", "女装"),   Row("", "连衣裙"), Row("", "半身裙")};
+  MemoryResultList bulk;
+  MemoryResultList oneByOne;
+  for (MemoryResultList* list : {&bulk, &oneByOne}) list->AppendFullRow(Row("1", "女装"));
+  const std::vector<int> added = bulk.AppendRowsIfNewKeyword(batch, 2);
+  EXPECT_EQ(added, (std::vector<int>{1, 2, -1, -1, -1, 3}));
+  EXPECT_EQ(oneByOne.ResultList::AppendRowsIfNewKeyword(batch, 2), added);
+  EXPECT_EQ(bulk.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3", "4"}));
+  for (int column : {kColNumber, kColKeyword}) {
+    EXPECT_EQ(bulk.ReadColumn(column), oneByOne.ReadColumn(column));
+  }
+  EXPECT_EQ(bulk.AppendRowIfNewKeyword(Row("5", "半身裙")), -1);  // the index has the batch
+}
+
 TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {
   MemoryResultList list;
   for (const char* k : {"a", "b", "c", "d", "e"}) list.AppendFullRow(Row("", k));

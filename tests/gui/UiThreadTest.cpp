@@ -3,6 +3,7 @@
 // leaves the window usable.
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -168,6 +169,21 @@ TEST_F(WorkerMessageTest, WorkerWaitsForItsBoxWhileTheUiThreadGoesOn) {
   EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
   worker.join();
   EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8("筛选完成")});
+}
+
+// A worker's burst of status texts: it does not wait for each, a later call from the worker
+// sees the last, and the label's repaints come back on for it.
+TEST_F(WorkerMessageTest, StatusTextsFromAWorkerArriveInOrderAndTheLastIsPainted) {
+  QLabel* label = control<QLabel>("透明标签5");
+  Text seenAfter;
+  ASSERT_TRUE(RunOnWorker([&] {
+    for (int i = 1; i <= 500; ++i) program->Context().window.SetStatusText(std::to_string(i));
+    seenAfter = program->Context().window.GetCaption(control::kStatusLine);
+  }));
+  EXPECT_EQ(seenAfter, "500");
+  EXPECT_EQ(statusText(), QStringLiteral("500"));
+  // Repaints held back within a burst come back for its last text.
+  EXPECT_TRUE(WaitUntil([&] { return label->updatesEnabled(); }));
 }
 
 }  // namespace

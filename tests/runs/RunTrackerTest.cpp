@@ -144,7 +144,15 @@ TEST_F(RunTrackerTest, ProgressAndTimeLeftThroughAWholeRun) {
       At(3, 3, 3, 3, 3s, 5, 3),        At(3, 3, 3, 3, 2s, 5, 2),
   };
   ASSERT_EQ(seen.size(), expected.size() + 1);  // and the final status
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(seen[i], expected[i]) << "step " << i;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    // Rows reach the list in batches: within a seed the count may lag by the rows not yet
+    // handed over, never run ahead; by each pause every row of the seed is counted.
+    RunProgress got = seen[i];
+    if (!expected[i].pausing && got.rowsAdded <= expected[i].rowsAdded) {
+      got.rowsAdded = expected[i].rowsAdded;
+    }
+    EXPECT_EQ(got, expected[i]) << "step " << i;
+  }
   EXPECT_EQ(ended, RunEnd::kFinished);
   EXPECT_EQ(endRows, 5);
   EXPECT_FALSE(tracker.Progress().active) << "the run's end hides the progress";

@@ -93,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   [](auto& l) { Append(l, {"短裙"}); }, [](auto& l) { Append(l, {}); },
                   [](auto& l) {
+                    l.AppendRowsIfNewKeyword({Row("短裙"), Row("半身裙")}, 4);
+                  },
+                  [](auto& l) {
                     Append(l, {"a", "b", "c"});
                   }}},
         EditCase{"EditsInTheMiddle",

@@ -12,11 +12,18 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKWQ_WERROR=ON \
   "-DKWQ_SANITIZE=address;undefined"
 cmake --build build/asan -j"$(nproc)"
 suppressions="$PWD/scripts/sanitizers"
+export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
+export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+browser_tests="LoginWindowTest|SignInFlowTest"
 ASAN_OPTIONS=detect_leaks=1 \
-  LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS="print_stacktrace=1:suppressions=$suppressions/ubsan.supp" \
-  QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1 \
-  ctest --test-dir build/asan --output-on-failure --timeout 900 -j"$(nproc)" -L "engine|gui"
+  ctest --test-dir build/asan --output-on-failure --timeout 900 -j"$(nproc)" -L "engine|gui" \
+  -E "$browser_tests"
+# The sign-in window's tests run the browser library, which frees some objects through a
+# base class of another size when a page closes: ASan's new/delete size check is off for
+# these tests alone, every other check stays on.
+ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0 \
+  ctest --test-dir build/asan --output-on-failure --timeout 900 -j"$(nproc)" -R "$browser_tests"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKWQ_BUILD_GUI=OFF -DKWQ_WERROR=ON \
   -DKWQ_SANITIZE=thread

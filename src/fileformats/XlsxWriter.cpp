@@ -131,7 +131,7 @@ std::error_code WriteXlsxFile(const ListColumns& table, const std::string& path,
       if (error) return MakeError(error);
     }
   }
-  closeOnFailure.release();
+  static_cast<void>(closeOnFailure.release());  // closed just below, whatever the outcome
   return MakeError(workbook_close(workbook));
 }
 

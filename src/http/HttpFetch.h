@@ -15,11 +15,12 @@
 
 namespace kwq {
 
+// A value outside these four (cast from a stored number) goes out as GET.
 enum class HttpMethod : int { kGet = 0, kPost = 1, kHead = 2, kPut = 3 };
 
 struct HttpRequest {
-  Text url;                     // absolute http:// or https:// URL
-  int method = 0;               // 0 GET, 1 POST, 2 HEAD, 3 PUT; anything else GET
+  Text url;  // absolute http:// or https:// URL
+  HttpMethod method = HttpMethod::kGet;
   Text postData;                // sent unchanged
   std::optional<Text> cookies;  // nullopt: not passed; "" : passed empty
   Text extraHeaders;            // lines each ending in CR LF; they win over the defaults

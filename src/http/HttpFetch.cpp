@@ -448,11 +448,7 @@ HttpResult Fetch(const HttpRequest& request) {
   if (transfer.headerBlock.empty()) return result;
 
   ReadHeaderBlock(transfer.headerBlock, result);
-  if (request.cookies) {
-    Text merged = *request.cookies;
-    MergeCookies(merged, result.returnedCookies);
-    result.cookies = std::move(merged);
-  }
+  if (request.cookies) result.cookies = MergeCookies(*request.cookies, result.returnedCookies);
   Text text = transfer.body.substr(0, transfer.body.find('\0'));
   result.responseBytes = std::move(transfer.body);
   RegexObject regex;

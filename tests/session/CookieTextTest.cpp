@@ -20,11 +20,7 @@ class MergeCookiesTest : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeCookiesTest, LaysNewItemsOverOldOnes) {
   const MergeCase& c = GetParam();
-  Text oldCookies = c.oldCookies;
-  Text newCookies = c.newCookies;
-  EXPECT_EQ(MergeCookies(oldCookies, newCookies), c.expected);
-  EXPECT_EQ(oldCookies, c.expected);  // written back into the old text
-  EXPECT_EQ(newCookies, RemoveSpaces(c.newCookies));
+  EXPECT_EQ(MergeCookies(c.oldCookies, c.newCookies), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

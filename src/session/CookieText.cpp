@@ -18,13 +18,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // neither can be the second byte of a GBK character.
 Text CookieNameOf(std::string_view item) { return TrimSpaces(item.substr(0, item.find('='))); }
 
-bool HasCookieNamed(const std::vector<Text>& items, std::string_view name) {
-  for (const Text& item : items) {
-    if (CookieNameOf(item) == name) return true;
-  }
-  return false;
-}
-
 Text JoinDistinct(std::string_view text, std::string_view separator) {
   if (text.empty()) return {};
   Text joined;

@@ -9,7 +9,6 @@ namespace kwq {
 
 // The part of an item before its first "=" (the whole item without one), trimmed.
 Text CookieNameOf(std::string_view item);
-bool HasCookieNamed(const std::vector<Text>& items, std::string_view name);
 // The text with exact duplicate pieces removed, rejoined with the separator.
 Text JoinDistinct(std::string_view text, std::string_view separator);
 // Lays `newCookies` over `oldCookies`: both lose their spaces, items of new win by name,

@@ -208,13 +208,13 @@ TEST(ConvertFieldTest, ScaledFieldsEqualTheArithmetic) {
     values.push_back(text);
   }
   for (const std::string& value : values) {
-    EXPECT_EQ(ConvertField(FieldRuleFor(kColClickRate), value),
+    EXPECT_EQ(ConvertField(kFieldRules[kColClickRate - kColKeyword], value),
               NumberToText(TextToNumber(value) * 100) + "%")
         << value;
-    EXPECT_EQ(ConvertField(FieldRuleFor(kColConversion), value),
+    EXPECT_EQ(ConvertField(kFieldRules[kColConversion - kColKeyword], value),
               NumberToText(TextToNumber(value) * 100))
         << value;
-    EXPECT_EQ(ConvertField(FieldRuleFor(kColClickPrice), value),
+    EXPECT_EQ(ConvertField(kFieldRules[kColClickPrice - kColKeyword], value),
               NumberToText(static_cast<double>(TextToInteger(value)) * 0.01))
         << value;
   }

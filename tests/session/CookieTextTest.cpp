@@ -51,9 +51,6 @@ TEST(CookieNameOf, IsThePartBeforeTheFirstEqualsSignTrimmed) {
   EXPECT_EQ(CookieNameOf(" sid =a=b"), "sid");
   EXPECT_EQ(CookieNameOf("flag"), "flag");
   EXPECT_EQ(CookieNameOf("=x"), "");
-  EXPECT_TRUE(HasCookieNamed({"a=1", " b =2"}, "b"));
-  EXPECT_FALSE(HasCookieNamed({"a=1", "bb=2"}, "b"));
-  EXPECT_FALSE(HasCookieNamed({}, ""));
 }
 
 TEST(JoinDistinct, RemovesExactDuplicatePieces) {

@@ -42,8 +42,7 @@ TEST_P(ParseRelatedWordTest, ColumnTexts) {
   KeywordRow row = answer.ParseRelatedWord(c.k);
   row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
   for (int column = 1; column <= 10; ++column) {
-    EXPECT_EQ(Utf16StringToUtf8(GbkToUtf16String(row[column])), c.expected[column - 1])
-        << "column " << column;
+    EXPECT_EQ(GbkToUtf8(row[column]), c.expected[column - 1]) << "column " << column;
   }
 }
 

@@ -36,7 +36,9 @@ struct HttpRequest {
 };
 
 struct HttpResult {
-  Text text;                    // the result: body up to its first zero byte, decoded
+  // The body up to its first zero byte: GBK when the page declares its charset, else the
+  // bytes as sent (the service's answers are UTF-8).
+  Text text;
   std::optional<Text> cookies;  // the passed cookies merged with the answer's (when passed)
   Text returnedCookies;
   Text responseHeaders;  // raw header block of the final answer

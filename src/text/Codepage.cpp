@@ -136,7 +136,7 @@ std::string LowerAscii(std::string_view text) {
 
 bool ConverterAvailable(const char* name) { return OpenConverter(name) != nullptr; }
 
-Text GbkToUtf8(std::string_view gbk) {
+Utf8Text GbkToUtf8(std::string_view gbk) {
   return ConvertGbkOrUtf8(Converters().utf8.get(), Converters().gbk.get(), UpToZero(gbk), true);
 }
 

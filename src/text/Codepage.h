@@ -19,7 +19,7 @@ inline constexpr const char* kGbkConverterName = "windows-936-2000";
 bool ConverterAvailable(const char* name = kGbkConverterName);
 
 // Both read their input up to its first zero byte, as texts hold none.
-Text GbkToUtf8(std::string_view gbk);
+Utf8Text GbkToUtf8(std::string_view gbk);
 Text Utf8ToGbk(std::string_view utf8);
 
 // `bytes` decoded from the named charset (as a web page declares it) into GBK;

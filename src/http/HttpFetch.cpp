@@ -448,7 +448,11 @@ HttpResult Fetch(const HttpRequest& request) {
   if (transfer.headerBlock.empty()) return result;
 
   ReadHeaderBlock(transfer.headerBlock, result);
-  if (request.cookies) result.cookies = MergeCookies(*request.cookies, result.returnedCookies);
+  if (request.cookies) {
+    result.cookies = MergeCookies(*request.cookies, result.returnedCookies);
+    // With cookies passed, the answer's own come back without spaces too.
+    result.returnedCookies = RemoveSpaces(result.returnedCookies);
+  }
   Text text = transfer.body.substr(0, transfer.body.find('\0'));
   result.responseBytes = std::move(transfer.body);
   RegexObject regex;

@@ -40,8 +40,8 @@ struct HttpResult {
   // bytes as sent (the service's answers are UTF-8).
   Text text;
   std::optional<Text> cookies;  // the passed cookies merged with the answer's (when passed)
-  Text returnedCookies;
-  Text responseHeaders;  // raw header block of the final answer
+  Text returnedCookies;         // the answer's own; without spaces when cookies were passed
+  Text responseHeaders;         // raw header block of the final answer
   Text location;
   Text statusText;            // "200 OK", or a failure message
   std::string responseBytes;  // every byte of the body

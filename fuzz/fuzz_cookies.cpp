@@ -24,14 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // The first 0x01 byte splits old from new.
   const std::size_t cut = input.find('\x01');
-  Text oldCookies(input.substr(0, cut));
-  Text newCookies(cut == std::string_view::npos ? "" : input.substr(cut + 1));
+  const std::string_view oldCookies = input.substr(0, cut);
+  const std::string_view newCookies = cut == std::string_view::npos ? "" : input.substr(cut + 1);
   const Text oldItemsText = RemoveSpaces(oldCookies);
   const Text newItemsText = RemoveSpaces(newCookies);
 
   const Text merged = MergeCookies(oldCookies, newCookies);
-  if (merged != oldCookies) std::abort();        // written back into old
-  if (newCookies != newItemsText) std::abort();  // new loses its spaces
 
   // The rest holds for cookie texts as the store gives them (ASCII). A GBK lead byte takes
   // the byte after it, space or separator, into its character, and walks step over it.

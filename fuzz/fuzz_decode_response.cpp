@@ -1,13 +1,10 @@
-// A fetched body decoded into GBK by the charset its page declares, and the UTF-16
-// conversions of the text that comes out.
+// A fetched body decoded into GBK by the charset its page declares.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 
 #include "http/ResponseDecoding.h"
-#include "text/Codepage.h"
-#include "text/Utf16Bytes.h"
 
 using namespace kwq;
 
@@ -18,12 +15,6 @@ bool HasMetaTag(std::string_view head) {
   return std::search(head.begin(), head.end(), kMeta.begin(), kMeta.end(), [](char a, char b) {
            return std::tolower(static_cast<unsigned char>(a)) == b;
          }) != head.end();
-}
-
-// GBK that ICU reads without a substitute goes to UTF-16 and comes back unchanged.
-void CheckUtf16RoundTrip(const Text& text) {
-  if (Utf8ToGbk(GbkToUtf8(text)) != text) return;  // not valid GBK
-  if (Utf16ToGbk(GbkToUtf16(text)) != text) std::abort();
 }
 
 }  // namespace
@@ -38,8 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.find('\0') != Text::npos) std::abort();
   // Without a charset declaration the body stays as it came.
   if (!declares && text != provisional) std::abort();
-
-  CheckUtf16RoundTrip(provisional);
-  if (text != provisional) CheckUtf16RoundTrip(text);
   return 0;
 }

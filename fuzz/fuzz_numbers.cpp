@@ -19,9 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The answer's scaled fields, written by moving the decimal point where that is exact, give
   // the arithmetic's texts.
-  if (ConvertField(FieldRuleFor(kColClickRate), input) != NumberToText(number * 100) + "%" ||
-      ConvertField(FieldRuleFor(kColConversion), input) != NumberToText(number * 100) ||
-      ConvertField(FieldRuleFor(kColClickPrice), input) !=
+  if (ConvertField(kFieldRules[kColClickRate - kColKeyword], input) !=
+          NumberToText(number * 100) + "%" ||
+      ConvertField(kFieldRules[kColConversion - kColKeyword], input) !=
+          NumberToText(number * 100) ||
+      ConvertField(kFieldRules[kColClickPrice - kColKeyword], input) !=
           NumberToText(static_cast<double>(TextToInteger(input)) * 0.01)) {
     std::abort();
   }

@@ -58,7 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     int position = 0;
     if (!regex.MatchText(count + 1, &position).empty() || position != -1) std::abort();
-    regex.ReplaceMatches("$1");
   }
   return 0;
 }

@@ -13,7 +13,6 @@ void ProgramExit(AppState& state) {
   state.endDateText.clear();
   state.startDateText.clear();
   state.token.Set({});
-  state.portalCookies.clear();
 }
 
 }  // namespace kwq

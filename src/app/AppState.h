@@ -47,7 +47,6 @@ struct AppState {
 
   SharedText token;                 // written at sign-in, read by search runs
   std::int32_t rangeCheckMode = 0;  // UI thread only
-  Text portalCookies;               // UI thread only
 
   // Wakes paused and sleeping runs when a flag changes or the program closes.
   WakeSignal wake;

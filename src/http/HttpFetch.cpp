@@ -361,7 +361,7 @@ HttpResult Fetch(const HttpRequest& request) {
 
   Options requestOptions(handle);
   const auto bodySize = static_cast<curl_off_t>(request.postData.size());
-  switch (static_cast<HttpMethod>(request.method)) {
+  switch (request.method) {
     case HttpMethod::kPost:
       requestOptions.Set(CURLOPT_POST, 1L);
       break;
@@ -377,8 +377,8 @@ HttpResult Fetch(const HttpRequest& request) {
       break;
   }
   // The body is sent from the caller's text as it stands, without a copy.
-  const bool sendsBody = request.method == static_cast<int>(HttpMethod::kPost) ||
-                         (request.method != static_cast<int>(HttpMethod::kHead) && bodySize > 0);
+  const bool sendsBody =
+      request.method == HttpMethod::kPost || (request.method != HttpMethod::kHead && bodySize > 0);
   if (sendsBody) {
     requestOptions.Set(CURLOPT_POSTFIELDSIZE_LARGE, bodySize)
         .Set(CURLOPT_POSTFIELDS, request.postData.data());
@@ -449,9 +449,9 @@ HttpResult Fetch(const HttpRequest& request) {
 
   ReadHeaderBlock(transfer.headerBlock, result);
   if (request.cookies) {
-    Text merged = *request.cookies;
-    MergeCookies(merged, result.returnedCookies);
-    result.cookies = std::move(merged);
+    result.cookies = MergeCookies(*request.cookies, result.returnedCookies);
+    // With cookies passed, the answer's own come back without spaces too.
+    result.returnedCookies = RemoveSpaces(result.returnedCookies);
   }
   Text text = transfer.body.substr(0, transfer.body.find('\0'));
   result.responseBytes = std::move(transfer.body);

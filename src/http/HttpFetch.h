@@ -15,11 +15,12 @@
 
 namespace kwq {
 
+// A value outside these four (cast from a stored number) goes out as GET.
 enum class HttpMethod : int { kGet = 0, kPost = 1, kHead = 2, kPut = 3 };
 
 struct HttpRequest {
-  Text url;                     // absolute http:// or https:// URL
-  int method = 0;               // 0 GET, 1 POST, 2 HEAD, 3 PUT; anything else GET
+  Text url;  // absolute http:// or https:// URL
+  HttpMethod method = HttpMethod::kGet;
   Text postData;                // sent unchanged
   std::optional<Text> cookies;  // nullopt: not passed; "" : passed empty
   Text extraHeaders;            // lines each ending in CR LF; they win over the defaults
@@ -35,10 +36,12 @@ struct HttpRequest {
 };
 
 struct HttpResult {
-  Text text;                    // the result: body up to its first zero byte, decoded
+  // The body up to its first zero byte: GBK when the page declares its charset, else the
+  // bytes as sent (the service's answers are UTF-8).
+  Text text;
   std::optional<Text> cookies;  // the passed cookies merged with the answer's (when passed)
-  Text returnedCookies;
-  Text responseHeaders;  // raw header block of the final answer
+  Text returnedCookies;         // the answer's own; without spaces when cookies were passed
+  Text responseHeaders;         // raw header block of the final answer
   Text location;
   Text statusText;            // "200 OK", or a failure message
   std::string responseBytes;  // every byte of the body

@@ -23,7 +23,7 @@ int HexValue(char c) {
 }  // namespace
 
 Text UrlEncode(std::string_view text, bool keepUnreserved, bool convertToUtf8) {
-  const Text utf8 = convertToUtf8 ? GbkToUtf8(text) : Text();
+  const Utf8Text utf8 = convertToUtf8 ? GbkToUtf8(text) : Utf8Text();
   const std::string_view bytes = convertToUtf8 ? std::string_view(utf8) : text;
   Text encoded;
   encoded.reserve(bytes.size() * 3);

@@ -54,7 +54,7 @@ class SearchRun {
   void Look(Checkpoint where) {
     if (onLook_) onLook_(where);
   }
-  Text RequestAnswer(const Text& encodedKeyword);
+  Utf8Text RequestAnswer(const Text& encodedKeyword);
   void HandleWords(const ParsedAnswer& answer, const Text& seed);
   // Both steps return false to end the word loop.
   bool RelatedWordStep(const ParsedAnswer& answer, int k);
@@ -115,7 +115,7 @@ bool SearchRun::StopSeen(Checkpoint where) {
   return false;
 }
 
-Text SearchRun::RequestAnswer(const Text& encodedKeyword) {
+Utf8Text SearchRun::RequestAnswer(const Text& encodedKeyword) {
   HttpRequest request;
   request.url =
       BuildRelatedWordUrl(ctx_.state, ctx_.hosts, encodedKeyword, TimestampMs(ctx_.clock.Now()));
@@ -138,7 +138,7 @@ void SearchRun::Execute(const UnfinishedRun* unfinished) {
     if (StopSeen(Checkpoint::kBeforeSeedRequest)) break;
     Report(&RunObserver::RequestStarted, seed);
     const Text encoded = UrlEncode(TrimSpaces(settings_.seedKeywords[seed]), false, true);
-    const Text body = RequestAnswer(encoded);
+    const Utf8Text body = RequestAnswer(encoded);
     if (Closing()) break;  // the request was cut off: the seed stays unasked
     const ParsedAnswer answer = ParsedAnswer::FromBody(body);
     if (answer.NoBuy()) {

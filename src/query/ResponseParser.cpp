@@ -82,8 +82,6 @@ std::optional<Text> PointShifted(std::string_view value, int shift, bool wholePa
 
 }  // namespace
 
-const FieldRule& FieldRuleFor(int column) { return kFieldRules[column - kColKeyword]; }
-
 Text StripMatch(const FieldRule& rule, std::string_view match) {
   // Thousands of matches per answer: the finders are prepared once per rule.
   struct Finders {

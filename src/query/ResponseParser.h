@@ -52,8 +52,6 @@ inline constexpr std::array<FieldRule, kFieldRuleCount> kFieldRules = {{
      FieldConversion::kPercentValue},
 }};
 
-const FieldRule& FieldRuleFor(int column);  // column 1..8
-
 // The service's answer to an account without a subscription.
 inline constexpr std::string_view kNoBuyMarker = "No Buy";
 // Every related word carries this key once; its count (letter case ignored) is the word count.

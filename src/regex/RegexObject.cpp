@@ -130,10 +130,7 @@ Text QuoteMarkerReplaced(std::string_view pattern) {
 }  // namespace
 
 struct RegexObject::State {
-  bool searched = false;  // a search was asked for: PatternText answers from then on
-  bool ran = false;       // the search ran (valid pattern, no match failure)
-  bool global = true;
-  Text pattern;
+  bool ran = false;  // the search ran (valid pattern, no match failure)
   std::shared_ptr<const CompiledPattern> compiled;
   std::shared_ptr<const Subject> subject;
   std::uint32_t groups = 0;
@@ -179,13 +176,11 @@ bool RegexObject::SearchText(std::string_view pattern, std::string_view subject,
                              bool multiLine, bool globalMatch, bool quoteMarker) {
   state_ = std::make_unique<State>();
   State& state = *state_;
-  state.searched = true;
-  state.global = globalMatch;
-  state.pattern = quoteMarker ? QuoteMarkerReplaced(pattern) : Text(pattern);
 
   const std::uint32_t options =
       kBaseOptions | (caseSensitive ? 0 : PCRE2_CASELESS) | (multiLine ? PCRE2_MULTILINE : 0);
-  state.compiled = CompiledFor(GbkToUtf8(state.pattern), options);
+  state.compiled =
+      CompiledFor(GbkToUtf8(quoteMarker ? QuoteMarkerReplaced(pattern) : Text(pattern)), options);
   if (state.compiled == nullptr) return false;
   state.groups = state.compiled->groups;
   state.subject = SubjectFor(subject);
@@ -226,39 +221,6 @@ bool RegexObject::SearchText(std::string_view pattern, std::string_view subject,
   return true;
 }
 
-Text RegexObject::PatternText() const {
-  return state_ != nullptr && state_->searched ? state_->pattern : Text();
-}
-
-Text RegexObject::ReplaceMatches(std::string_view replacement) const {
-  if (state_ == nullptr || !state_->ran) return {};
-  const State& state = *state_;
-  const std::string utf8Replacement = GbkToUtf8(replacement);
-  // pcre2_substitute runs the pattern itself; after an empty match it retries at the same
-  // place for a non-empty one (the Perl rule), which can differ from the match list only for
-  // patterns that match both empty and non-empty at one place.
-  std::uint32_t options = PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNKNOWN_UNSET |
-                          PCRE2_SUBSTITUTE_UNSET_EMPTY | PCRE2_NO_UTF_CHECK;
-  if (state.global) options |= PCRE2_SUBSTITUTE_GLOBAL;
-  std::string output(state.subject->utf8.size() + utf8Replacement.size() + 64, '\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    PCRE2_SIZE outputLength = output.size();
-    const int rc = pcre2_substitute(
-        state.compiled->code.get(), reinterpret_cast<PCRE2_SPTR>(state.subject->utf8.data()),
-        state.subject->utf8.size(), 0, options, nullptr, MatchContext(),
-        reinterpret_cast<PCRE2_SPTR>(utf8Replacement.data()), utf8Replacement.size(),
-        reinterpret_cast<PCRE2_UCHAR*>(output.data()), &outputLength);
-    if (rc == PCRE2_ERROR_NOMEMORY) {
-      output.resize(outputLength);  // the length needed
-      continue;
-    }
-    if (rc < 0) return {};  // a replacement the syntax does not allow ("$" before nothing)
-    output.resize(outputLength);
-    return Utf8ToGbk(output);
-  }
-  return {};
-}
-
 int RegexObject::MatchCount() const {
   return state_ != nullptr && state_->ran ? static_cast<int>(state_->matchCount) : 0;
 }
@@ -280,10 +242,6 @@ Text RegexObject::SubMatchText(int n, int g, int* position) const {
   }
   const auto at = static_cast<std::size_t>(2) * static_cast<std::size_t>(g);
   return state_->Piece(match[at], match[at + 1], position);
-}
-
-int RegexObject::SubMatchCount() const {
-  return MatchCount() > 0 ? static_cast<int>(state_->groups) : 0;
 }
 
 std::vector<Text> RegexObject::AllMatchTexts() const {

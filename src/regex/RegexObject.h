@@ -29,16 +29,11 @@ class RegexObject {
   bool SearchText(std::string_view pattern, std::string_view subject, bool caseSensitive = false,
                   bool multiLine = true, bool globalMatch = true, bool quoteMarker = false);
 
-  Text PatternText() const;
-  // The subject with the matches of the last search replaced ("$1" names group 1).
-  Text ReplaceMatches(std::string_view replacement) const;
   int MatchCount() const;
   // Match n (1-based); empty when out of range. position: 0-based byte offset in the subject,
   // -1 when there is no such match or group.
   Text MatchText(int n, int* position = nullptr) const;
   Text SubMatchText(int n, int g, int* position = nullptr) const;
-  // Number of capture groups of the first match; 0 when nothing matched.
-  int SubMatchCount() const;
 
   // All match texts of the last search, in order (the bulk form of MatchText 1..n).
   std::vector<Text> AllMatchTexts() const;

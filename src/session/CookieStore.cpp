@@ -7,9 +7,7 @@ namespace kwq {
 // The script view first as the old text, the full view laid over it. Neither view is cut to
 // a buffer size: a long cookie text comes back whole.
 Text ReadUrlCookies(CookieStore& store, std::string_view address) {
-  Text scriptCookies = store.ScriptCookies(address);
-  Text allCookies = store.AllCookies(address);
-  return MergeCookies(scriptCookies, allCookies);
+  return MergeCookies(store.ScriptCookies(address), store.AllCookies(address));
 }
 
 }  // namespace kwq

@@ -18,13 +18,6 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // neither can be the second byte of a GBK character.
 Text CookieNameOf(std::string_view item) { return TrimSpaces(item.substr(0, item.find('='))); }
 
-bool HasCookieNamed(const std::vector<Text>& items, std::string_view name) {
-  for (const Text& item : items) {
-    if (CookieNameOf(item) == name) return true;
-  }
-  return false;
-}
-
 Text JoinDistinct(std::string_view text, std::string_view separator) {
   if (text.empty()) return {};
   Text joined;
@@ -39,14 +32,12 @@ Text JoinDistinct(std::string_view text, std::string_view separator) {
   return joined;
 }
 
-Text MergeCookies(Text& oldCookies, Text& newCookies) {
-  oldCookies = RemoveSpaces(oldCookies);
-  newCookies = RemoveSpaces(newCookies);
-  std::vector<Text> items = SplitBytes(newCookies, ";");
+Text MergeCookies(std::string_view oldCookies, std::string_view newCookies) {
+  std::vector<Text> items = SplitBytes(RemoveSpaces(newCookies), ";");
   // Names seen so far: the new items', then each old item's that was added.
   std::unordered_set<Text> names;
   for (const Text& item : items) names.insert(CookieNameOf(item));
-  for (Text& item : SplitBytes(oldCookies, ";")) {
+  for (Text& item : SplitBytes(RemoveSpaces(oldCookies), ";")) {
     Text name = CookieNameOf(item);
     if (names.insert(std::move(name)).second) items.push_back(std::move(item));
   }
@@ -57,8 +48,7 @@ Text MergeCookies(Text& oldCookies, Text& newCookies) {
     merged += "; ";
   }
   merged.resize(merged.size() - std::min<std::size_t>(merged.size(), 2));
-  oldCookies = JoinDistinct(merged, "; ");
-  return oldCookies;
+  return JoinDistinct(merged, "; ");
 }
 
 }  // namespace kwq

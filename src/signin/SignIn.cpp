@@ -43,7 +43,6 @@ SignInResult FetchSignIn(CookieStore& store, const Hosts& hosts, const std::atom
 }
 
 bool ApplySignIn(const SignInResult& result, AppState& state, WindowControls& window) {
-  state.portalCookies = result.portalCookies;
   if (!result.accepted) {
     window.ShowMessage(Gbk("登录失败 请重新登录"));
     return false;

@@ -37,10 +37,9 @@ Text PortalHomeUrl(const Hosts& hosts);
 SignInResult FetchSignIn(CookieStore& store, const Hosts& hosts,
                          const std::atomic<bool>* cancel = nullptr);
 
-// Takes the result over on the UI thread: the portal cookies are always replaced; an
-// accepted sign-in also replaces the token, tells the user and changes the caption of the
-// sign-in button, which is how the program knows it is signed in. A rejection only tells
-// the user. Returns whether the sign-in was accepted.
+// Takes the result over on the UI thread: an accepted sign-in replaces the token, tells the
+// user and changes the caption of the sign-in button, which is how the program knows it is
+// signed in. A rejection only tells the user. Returns whether the sign-in was accepted.
 bool ApplySignIn(const SignInResult& result, AppState& state, WindowControls& window);
 
 }  // namespace kwq

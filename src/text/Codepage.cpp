@@ -80,30 +80,6 @@ void AppendConverted(UConverter* to, UConverter* from, std::string_view in, std:
   out.resize(target - out.data());
 }
 
-std::u16string ToUtf16(UConverter* from, std::string_view in) {
-  if (in.empty() || from == nullptr) return {};
-  std::u16string out(in.size() + 1, u'\0');  // every byte gives at most one unit
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_resetToUnicode(from);
-  const int32_t length = ucnv_toUChars(from, out.data(), static_cast<int32_t>(out.size()),
-                                       in.data(), static_cast<int32_t>(in.size()), &status);
-  if (U_FAILURE(status)) return {};
-  out.resize(length);
-  return out;
-}
-
-std::string FromUtf16(UConverter* to, std::u16string_view in) {
-  if (in.empty() || to == nullptr) return {};
-  std::string out(in.size() * 3 + 1, '\0');  // every unit gives at most three bytes
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_resetFromUnicode(to);
-  const int32_t length = ucnv_fromUChars(to, out.data(), static_cast<int32_t>(out.size()),
-                                         in.data(), static_cast<int32_t>(in.size()), &status);
-  if (U_FAILURE(status)) return {};
-  out.resize(length);
-  return out;
-}
-
 // The end of the character at `pos`; in GBK a lead byte always takes the byte after it,
 // which may be ASCII.
 std::size_t CharEnd(std::string_view in, std::size_t pos, bool sourceIsGbk) {
@@ -150,18 +126,6 @@ std::string ConvertGbkOrUtf8(UConverter* to, UConverter* from, std::string_view 
   return out;
 }
 
-UConverter* ConverterForCodePage(int codePage) {
-  switch (codePage) {
-    case kCodePageAnsi:
-    case kCodePageGbk:
-      return Converters().gbk.get();
-    case kCodePageUtf8:
-      return Converters().utf8.get();
-    default:
-      return nullptr;
-  }
-}
-
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -172,57 +136,12 @@ std::string LowerAscii(std::string_view text) {
 
 bool ConverterAvailable(const char* name) { return OpenConverter(name) != nullptr; }
 
-Text GbkToUtf8(std::string_view gbk) {
+Utf8Text GbkToUtf8(std::string_view gbk) {
   return ConvertGbkOrUtf8(Converters().utf8.get(), Converters().gbk.get(), UpToZero(gbk), true);
 }
 
 Text Utf8ToGbk(std::string_view utf8) {
   return ConvertGbkOrUtf8(Converters().gbk.get(), Converters().utf8.get(), UpToZero(utf8), false);
-}
-
-std::u16string GbkToUtf16String(std::string_view gbk) {
-  return ToUtf16(Converters().gbk.get(), gbk);
-}
-
-Text Utf16StringToGbk(std::u16string_view utf16) {
-  return FromUtf16(Converters().gbk.get(), utf16);
-}
-
-std::u16string Utf8ToUtf16String(std::string_view utf8) {
-  return ToUtf16(Converters().utf8.get(), utf8);
-}
-
-std::string Utf16StringToUtf8(std::u16string_view utf16) {
-  return FromUtf16(Converters().utf8.get(), utf16);
-}
-
-std::string MultiByteToUnicode(std::string_view text, int codePage) {
-  std::u16string units;
-  if (UConverter* from = ConverterForCodePage(codePage)) units = ToUtf16(from, UpToZero(text));
-  std::string bytes;
-  bytes.reserve(units.size() * 2 + 2);
-  for (char16_t unit : units) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  bytes.append(2, '\0');
-  return bytes;
-}
-
-Text UnicodeToMultiByte(std::string_view utf16Bytes, int codePage) {
-  std::u16string units;
-  units.reserve(utf16Bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < utf16Bytes.size(); i += 2) {
-    const auto unit = static_cast<char16_t>(static_cast<unsigned char>(utf16Bytes[i]) |
-                                            static_cast<unsigned char>(utf16Bytes[i + 1]) << 8);
-    if (unit == 0) break;
-    units.push_back(unit);
-  }
-  UConverter* to = ConverterForCodePage(codePage);
-  if (to == nullptr) return {};
-  Text text = FromUtf16(to, units);
-  text.resize(UpToZero(text).size());
-  return text;
 }
 
 std::optional<Text> DecodeCharsetToGbk(std::string_view bytes, std::string_view charset) {

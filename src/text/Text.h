@@ -14,6 +14,8 @@
 namespace kwq {
 
 using Text = std::string;
+// The few byte strings that hold UTF-8 instead: converted texts and the service's answers.
+using Utf8Text = std::string;
 
 inline constexpr std::size_t kNotFound = std::string_view::npos;
 

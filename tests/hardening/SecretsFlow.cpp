@@ -138,7 +138,6 @@ int Run() {
 
   const SignInResult signIn = FetchSignIn(jar, hosts);
   if (!ApplySignIn(signIn, state, window)) return 3;
-  state.portalCookies = signIn.portalCookies;
 
   window.SetEditText(control::kSeedKeywords, Gbk("连衣裙\r\n短裤\r\n"));
   StartSearch(ctx);

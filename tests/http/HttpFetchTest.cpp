@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(EveryHighByte, HighByteValueTest, testing::Range(0x80, 
 
 struct MethodCase {
   std::string name;
-  int method;
+  HttpMethod method;
   std::string postData;
   std::string requestLine;
   std::string body;
@@ -182,18 +182,19 @@ TEST_P(MethodTest, SendsTheVerbAndTheBody) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MethodTest,
-    testing::Values(MethodCase{"Get", 0, "", "GET /m?q=%6E HTTP/1.1", ""},
-                    MethodCase{"Post", 1, "a=1&b=%E4", "POST /m?q=%6E HTTP/1.1", "a=1&b=%E4"},
-                    MethodCase{"PostWithoutBody", 1, "", "POST /m?q=%6E HTTP/1.1", ""},
-                    MethodCase{"Put", 3, "put body", "PUT /m?q=%6E HTTP/1.1", "put body"},
-                    MethodCase{"FourIsGet", 4, "", "GET /m?q=%6E HTTP/1.1", ""},
-                    MethodCase{"MinusOneIsGet", -1, "", "GET /m?q=%6E HTTP/1.1", ""}),
+    testing::Values(
+        MethodCase{"Get", HttpMethod::kGet, "", "GET /m?q=%6E HTTP/1.1", ""},
+        MethodCase{"Post", HttpMethod::kPost, "a=1&b=%E4", "POST /m?q=%6E HTTP/1.1", "a=1&b=%E4"},
+        MethodCase{"PostWithoutBody", HttpMethod::kPost, "", "POST /m?q=%6E HTTP/1.1", ""},
+        MethodCase{"Put", HttpMethod::kPut, "put body", "PUT /m?q=%6E HTTP/1.1", "put body"},
+        MethodCase{"FourIsGet", static_cast<HttpMethod>(4), "", "GET /m?q=%6E HTTP/1.1", ""},
+        MethodCase{"MinusOneIsGet", static_cast<HttpMethod>(-1), "", "GET /m?q=%6E HTTP/1.1", ""}),
     test::CaseName());
 
 TEST(HttpFetchTest, HeadReadsTheStatusWithoutABody) {
   LocalServer server(Answer("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n"));
   HttpRequest request = Get(server.Url("/h"));
-  request.method = 2;
+  request.method = HttpMethod::kHead;
   const HttpResult result = HttpFetch(request);
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(RequestLineOf(server.requests()[0]), "HEAD /h HTTP/1.1");

@@ -42,8 +42,7 @@ TEST_P(ParseRelatedWordTest, ColumnTexts) {
   KeywordRow row = answer.ParseRelatedWord(c.k);
   row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
   for (int column = 1; column <= 10; ++column) {
-    EXPECT_EQ(Utf16StringToUtf8(GbkToUtf16String(row[column])), c.expected[column - 1])
-        << "column " << column;
+    EXPECT_EQ(GbkToUtf8(row[column]), c.expected[column - 1]) << "column " << column;
   }
 }
 
@@ -208,13 +207,13 @@ TEST(ConvertFieldTest, ScaledFieldsEqualTheArithmetic) {
     values.push_back(text);
   }
   for (const std::string& value : values) {
-    EXPECT_EQ(ConvertField(FieldRuleFor(kColClickRate), value),
+    EXPECT_EQ(ConvertField(kFieldRules[kColClickRate - kColKeyword], value),
               NumberToText(TextToNumber(value) * 100) + "%")
         << value;
-    EXPECT_EQ(ConvertField(FieldRuleFor(kColConversion), value),
+    EXPECT_EQ(ConvertField(kFieldRules[kColConversion - kColKeyword], value),
               NumberToText(TextToNumber(value) * 100))
         << value;
-    EXPECT_EQ(ConvertField(FieldRuleFor(kColClickPrice), value),
+    EXPECT_EQ(ConvertField(kFieldRules[kColClickPrice - kColKeyword], value),
               NumberToText(static_cast<double>(TextToInteger(value)) * 0.01))
         << value;
   }

@@ -17,10 +17,8 @@ TEST(RegexObject, ReadsEveryMatchAndGroup) {
   EXPECT_EQ(regex.MatchText(1), Gbk(R"(keyword":"女装")"));
   EXPECT_EQ(regex.MatchText(2), Gbk(R"(keyword":"连衣裙")"));
   EXPECT_EQ(regex.SubMatchText(2, 1), Gbk("连衣裙"));
-  EXPECT_EQ(regex.SubMatchCount(), 1);
   EXPECT_EQ(regex.AllMatchTexts(),
             (std::vector<Text>{Gbk(R"(keyword":"女装")"), Gbk(R"(keyword":"连衣裙")")}));
-  EXPECT_EQ(regex.PatternText(), R"p(keyword":"(.*?)")p");
 }
 
 TEST(RegexObject, OutOfRangeReadsAreEmpty) {
@@ -34,7 +32,6 @@ TEST(RegexObject, OutOfRangeReadsAreEmpty) {
   EXPECT_EQ(regex.SubMatchText(1, 2), "");  // group that took no part
   EXPECT_EQ(regex.SubMatchText(1, 3), "");  // beyond the pattern's groups
   EXPECT_EQ(regex.SubMatchText(1, 0), "");
-  EXPECT_EQ(regex.SubMatchCount(), 2);
 }
 
 TEST(RegexObject, NoMatchStillRan) {
@@ -42,8 +39,6 @@ TEST(RegexObject, NoMatchStillRan) {
   EXPECT_TRUE(regex.SearchText("xyz", "abc"));
   EXPECT_EQ(regex.MatchCount(), 0);
   EXPECT_EQ(regex.MatchText(1), "");
-  EXPECT_EQ(regex.SubMatchCount(), 0);
-  EXPECT_EQ(regex.ReplaceMatches("q"), "abc");
 }
 
 TEST(RegexObject, InvalidPatternLeavesEveryReadEmpty) {
@@ -54,18 +49,13 @@ TEST(RegexObject, InvalidPatternLeavesEveryReadEmpty) {
     EXPECT_EQ(regex.MatchCount(), 0);
     EXPECT_EQ(regex.MatchText(1), "");
     EXPECT_EQ(regex.SubMatchText(1, 1), "");
-    EXPECT_EQ(regex.SubMatchCount(), 0);
-    EXPECT_EQ(regex.ReplaceMatches("x"), "");
     EXPECT_TRUE(regex.AllMatchTexts().empty());
-    EXPECT_EQ(regex.PatternText(), pattern);
   }
 }
 
 TEST(RegexObject, BeforeAnySearchEverythingIsEmpty) {
   RegexObject regex;
-  EXPECT_EQ(regex.PatternText(), "");
   EXPECT_EQ(regex.MatchCount(), 0);
-  EXPECT_EQ(regex.ReplaceMatches("x"), "");
   RegexObject moved = std::move(regex);
   EXPECT_TRUE(moved.SearchText("a", "a"));
   EXPECT_EQ(moved.MatchCount(), 1);
@@ -134,7 +124,6 @@ TEST(RegexObject, QuoteMarkerStandsForADoubleQuote) {
   const Text subject = Gbk("say \"hi\" #引号x#引号");
   ASSERT_TRUE(regex.SearchText(Gbk("#引号(.*?)#引号"), subject, false, true, true, true));
   EXPECT_EQ(regex.SubMatchText(1, 1), "hi");
-  EXPECT_EQ(regex.PatternText(), "\"(.*?)\"");
   ASSERT_TRUE(regex.SearchText(Gbk("#引号(.*?)#引号"), subject));  // marker taken literally
   EXPECT_EQ(regex.SubMatchText(1, 1), "x");
 }
@@ -173,16 +162,6 @@ TEST(RegexObject, PositionsAreByteOffsetsInTheGbkSubject) {
   int position = 0;
   regex.MatchText(1, &position);  // asked again, out of order
   EXPECT_EQ(position, 5);
-}
-
-TEST(RegexObject, ReplacesMatchesWithGroupReferences) {
-  RegexObject regex;
-  ASSERT_TRUE(regex.SearchText("(\\w+)=(\\d+)", Gbk("a=1; 女=2; b=3")));
-  EXPECT_EQ(regex.ReplaceMatches("$2:$1"), Gbk("1:a; 女=2; 3:b"));
-  EXPECT_EQ(regex.ReplaceMatches(Gbk("值")), Gbk("值; 女=2; 值"));
-  EXPECT_EQ(regex.ReplaceMatches("[$9]"), Gbk("[]; 女=2; []"));  // unknown group: empty
-  ASSERT_TRUE(regex.SearchText("\\d", "1 2 3", false, true, false));
-  EXPECT_EQ(regex.ReplaceMatches("x"), "x 2 3");  // first match only
 }
 
 TEST(RegexObject, BadInputDoesNotBreakTheSearch) {

@@ -20,11 +20,7 @@ class MergeCookiesTest : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeCookiesTest, LaysNewItemsOverOldOnes) {
   const MergeCase& c = GetParam();
-  Text oldCookies = c.oldCookies;
-  Text newCookies = c.newCookies;
-  EXPECT_EQ(MergeCookies(oldCookies, newCookies), c.expected);
-  EXPECT_EQ(oldCookies, c.expected);  // written back into the old text
-  EXPECT_EQ(newCookies, RemoveSpaces(c.newCookies));
+  EXPECT_EQ(MergeCookies(c.oldCookies, c.newCookies), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,9 +51,6 @@ TEST(CookieNameOf, IsThePartBeforeTheFirstEqualsSignTrimmed) {
   EXPECT_EQ(CookieNameOf(" sid =a=b"), "sid");
   EXPECT_EQ(CookieNameOf("flag"), "flag");
   EXPECT_EQ(CookieNameOf("=x"), "");
-  EXPECT_TRUE(HasCookieNamed({"a=1", " b =2"}, "b"));
-  EXPECT_FALSE(HasCookieNamed({"a=1", "bb=2"}, "b"));
-  EXPECT_FALSE(HasCookieNamed({}, ""));
 }
 
 TEST(JoinDistinct, RemovesExactDuplicatePieces) {

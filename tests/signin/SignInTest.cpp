@@ -130,22 +130,19 @@ TEST(ApplySignInTest, AnAcceptedSignInReplacesTheTokenThenTellsTheUserThenMarksT
   EXPECT_TRUE(ApplySignIn({true, "=new", "sid=s1"}, state, window));
 
   EXPECT_EQ(state.token.Get(), "=new");
-  EXPECT_EQ(state.portalCookies, "sid=s1");
   EXPECT_THAT(window.Calls(),
               ElementsAre("message " + Gbk("登录成功"),
                           "caption " + std::string(control::kSignIn) + " " + Gbk("登录成功")));
 }
 
-TEST(ApplySignInTest, ARejectionKeepsTokenAndCaptionButReplacesThePortalCookies) {
+TEST(ApplySignInTest, ARejectionKeepsTokenAndCaption) {
   AppState state;
   state.token.Set("=old");
-  state.portalCookies = "sid=old";
   test::FakeWindowControls window;
 
   EXPECT_FALSE(ApplySignIn({false, "", "fresh=9"}, state, window));
 
   EXPECT_EQ(state.token.Get(), "=old");
-  EXPECT_EQ(state.portalCookies, "fresh=9");
   EXPECT_THAT(window.Calls(), ElementsAre("message " + Gbk("登录失败 请重新登录")));
 }
 

@@ -1,6 +1,7 @@
 #include "text/Codepage.h"
 
 #include <gtest/gtest.h>
+#include <unicode/ucnv.h>
 
 #include "CaseName.h"
 
@@ -61,6 +62,24 @@ TEST(Utf8ToGbk, StopsAtAZeroByte) {
   EXPECT_EQ(GbkToUtf8(std::string_view("\xC5\xAE\0x", 4)), "\xE5\xA5\xB3");
 }
 
+// The whole text through one ICU conversion, "?" for what GBK cannot hold as in Codepage.cpp.
+std::string ConvertWhole(const char* to, const char* from, std::string_view in) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* target = ucnv_open(to, &status);
+  UConverter* source = ucnv_open(from, &status);
+  ucnv_setSubstChars(target, "?", 1, &status);
+  std::string out(in.size() * 3 + 16, '\0');
+  char* outAt = out.data();
+  const char* inAt = in.data();
+  ucnv_convertEx(target, source, &outAt, out.data() + out.size(), &inAt, in.data() + in.size(),
+                 nullptr, nullptr, nullptr, nullptr, true, true, &status);
+  ucnv_close(source);
+  ucnv_close(target);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  out.resize(outAt - out.data());
+  return out;
+}
+
 // ASCII runs are copied past the converter, the stretches between them converted: the result
 // must equal one conversion of the whole text, whatever the lengths of the runs (around the
 // copied length and the eight-byte steps) and whatever ends them.
@@ -69,48 +88,11 @@ TEST(GbkToUtf8, AsciiRunsOfAnyLengthEqualOneWholeConversion) {
     const std::string run(static_cast<std::size_t>(length), 'a');
     for (const Text& text : {"\xC4\xE3" + run + "\xBA\xC3" + run, run + "\x81", "\x81" + run,
                              run + "\xC4" + run + "\xFF" + run}) {
-      EXPECT_EQ(GbkToUtf8(text), Utf16StringToUtf8(GbkToUtf16String(text))) << length;
-      const std::string utf8 = Utf16StringToUtf8(GbkToUtf16String(text));
-      EXPECT_EQ(Utf8ToGbk(utf8), Utf16StringToGbk(Utf8ToUtf16String(utf8))) << length;
+      const std::string utf8 = ConvertWhole("UTF-8", kGbkConverterName, text);
+      EXPECT_EQ(GbkToUtf8(text), utf8) << length;
+      EXPECT_EQ(Utf8ToGbk(utf8), ConvertWhole(kGbkConverterName, "UTF-8", utf8)) << length;
     }
   }
-}
-
-TEST(Utf16, ConvertsStrings) {
-  EXPECT_EQ(GbkToUtf16String("\xC5\xAE"
-                             "a\x80"),
-            u"女a€");
-  EXPECT_EQ(Utf16StringToGbk(u"女a€😀"),
-            "\xC5\xAE"
-            "a\x80?");
-  EXPECT_EQ(Utf8ToUtf16String("\xE5\xA5\xB3"), u"女");
-  EXPECT_EQ(Utf16StringToUtf8(u"女😀"), "\xE5\xA5\xB3\xF0\x9F\x98\x80");
-  EXPECT_EQ(Utf16StringToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");  // lone surrogate
-}
-
-TEST(MultiByteToUnicode, WritesLittleEndianUnitsAndOneZeroUnit) {
-  using namespace std::string_literals;
-  EXPECT_EQ(MultiByteToUnicode("ab", kCodePageGbk), "a\0b\0\0\0"s);
-  EXPECT_EQ(MultiByteToUnicode("\xE5\xA5\xB3"), "\x73\x59\0\0"s);  // UTF-8 by default
-  EXPECT_EQ(MultiByteToUnicode("\xC5\xAE", kCodePageAnsi), "\x73\x59\0\0"s);
-  EXPECT_EQ(MultiByteToUnicode(""), "\0\0"s);
-}
-
-TEST(UnicodeToMultiByte, StopsAtTheFirstZeroUnit) {
-  using namespace std::string_literals;
-  EXPECT_EQ(UnicodeToMultiByte("a\0b\0\0\0"s), "ab");
-  EXPECT_EQ(UnicodeToMultiByte("a\0\0\0b\0"s), "a");
-  EXPECT_EQ(UnicodeToMultiByte("\x73\x59\0\0"s), "\xC5\xAE");
-  EXPECT_EQ(UnicodeToMultiByte("\x73\x59"s, kCodePageUtf8), "\xE5\xA5\xB3");
-  EXPECT_EQ(UnicodeToMultiByte("a\0b"s), "a");  // an odd last byte is no unit
-  EXPECT_EQ(UnicodeToMultiByte(""), "");
-}
-
-TEST(CodePages, RoundTripThroughUnicodeBytes) {
-  const Text gbk = Gbk("关键词 abc €");
-  EXPECT_EQ(UnicodeToMultiByte(MultiByteToUnicode(gbk, kCodePageGbk), kCodePageUtf8),
-            GbkToUtf8(gbk));
-  EXPECT_EQ(UnicodeToMultiByte(MultiByteToUnicode(GbkToUtf8(gbk))), gbk);
 }
 
 TEST(DecodeCharsetToGbk, DecodesDeclaredCharsets) {

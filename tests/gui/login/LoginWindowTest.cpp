@@ -58,7 +58,6 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
   EXPECT_EQ(state.token.Get(), "");
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.confirmButton()->isEnabled());
-  EXPECT_EQ(state.portalCookies, "s=3");  // the answer's cookies are kept even so
 
   SignInInBrowser(window);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -75,8 +74,6 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_THAT(sent[1].cookie, HasSubstr("a=1"));
   EXPECT_THAT(sent[1].cookie, HasSubstr("h=2"));
-  EXPECT_THAT(state.portalCookies, HasSubstr("s=3"));
-  EXPECT_THAT(state.portalCookies, HasSubstr("h=2"));
 }
 
 TEST_F(LoginWindowTest, MirrorsWhatTheBrowserAddsAndRemovesHttpOnlyIncluded) {
@@ -145,7 +142,6 @@ TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsRe
   QTest::qWait(50);
   EXPECT_TRUE(controls.Messages().empty());
   EXPECT_EQ(controls.GetCaption(control::kSignIn), Gbk("点击登录淘宝账号"));
-  EXPECT_EQ(state.portalCookies, "");
 }
 
 }  // namespace

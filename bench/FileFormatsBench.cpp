@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,7 +79,11 @@ double CpuMilliseconds() {
 
 // Runs `work` in a child process (so that each step's peak is its own) kRepeats times and
 // prints the median wall-clock and processor times and the memory the step adds at its peak.
+const char* onlyStep = nullptr;  // TMP
+
 void Report(const char* name, const std::function<void()>& work) {
+  if (onlyStep && !std::strstr(name, onlyStep)) return;
+  if (onlyStep) { work(); return; }
   std::vector<double> wall;
   std::vector<double> cpu;
   std::vector<long> peak;
@@ -116,7 +121,8 @@ void Report(const char* name, const std::function<void()>& work) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) onlyStep = argv[1];
   MemoryResultList list;
   FillList(list);
   const fs::path dir =
@@ -135,6 +141,13 @@ int main() {
         xlsx, [&](const fs::path& temporary) { return WriteXlsxFile(table, temporary.string()); });
   });
   Report(".csv export", [&] { ReplaceFileContent(csv, BuildCsvText(ReadListColumns(list))); });
+  Report("TMP read columns", [&] { ReadListColumns(list); });
+  const ListColumns tableOnce = ReadListColumns(list);
+  Report("TMP csv build", [&] { BuildCsvText(tableOnce); });
+  Report("TMP xls build", [&] { BuildExportText(tableOnce); });
+  const std::string csvText = BuildCsvText(tableOnce);
+  Report("TMP csv write", [&] { ReplaceFileContent(csv, csvText); });
+  Report("TMP xlsx write", [&] { WriteXlsxFile(tableOnce, (dir / "t.xlsx").string()); });
   for (const fs::path& file : {xls, xlsx, csv}) {
     std::printf("%-22s %8.1f MiB\n", (file.extension().string() + " file size").c_str(),
                 fs::file_size(file) / 1048576.0);
@@ -145,7 +158,9 @@ int main() {
     const std::string name = file.extension().string() + " open";
     Report(name.c_str(), [&] {
       MemoryResultList opened;
+      const auto t0 = Clock::now();
       TableRows read = ReadTableFile(file.string());
+      std::printf("   TMP read %.1f ms\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       const int added = AppendTableRows(opened, std::move(read.rows));
       if (added != kRows)
         std::printf("  %s: %d rows added, %s\n", name.c_str(), added, read.error.c_str());

@@ -187,6 +187,17 @@ std::vector<Text> MemoryResultList::ReadColumn(int column) {
   return texts;
 }
 
+PackedColumn MemoryResultList::ReadPackedColumn(int column) {
+  std::lock_guard lock(mutex_);
+  PackedColumn packed;
+  if (column < 0 || column >= kColumnCount) return packed;
+  std::size_t bytes = 0;
+  for (const Row& row : rows_) bytes += row.cells[column].size();
+  packed.Reserve(rows_.size(), bytes);
+  for (const Row& row : rows_) packed.Append(row.cells[column]);
+  return packed;
+}
+
 void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= kColumnCount) return;

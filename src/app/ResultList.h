@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/KeywordRow.h"
@@ -21,6 +22,30 @@ struct ListRow {
   int itemValue = 0;
   std::array<int, kColumnCount> pictures{};
   bool operator==(const ListRow&) const = default;
+};
+
+// The texts of one column end to end in one block: a whole column read this way costs two
+// allocations, where a vector of texts costs a string (often an allocation) per cell.
+class PackedColumn {
+ public:
+  void Reserve(std::size_t cells, std::size_t bytes) {
+    ends_.reserve(cells);
+    bytes_.reserve(bytes);
+  }
+  void Append(std::string_view text) {
+    bytes_ += text;
+    ends_.push_back(bytes_.size());
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::size_t ByteCount() const { return bytes_.size(); }  // of all texts together
+  std::string_view operator[](std::size_t cell) const {
+    const std::size_t start = cell == 0 ? 0 : ends_[cell - 1];
+    return std::string_view(bytes_).substr(start, ends_[cell] - start);
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> ends_;
 };
 
 // A row and the index it has (or had) in the list.
@@ -68,6 +93,8 @@ class ResultList {
   // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
   virtual int FindKeyword(std::string_view trimmedKeyword) = 0;
   virtual std::vector<Text> ReadColumn(int column) = 0;
+  // ReadColumn packed into one block, for reading large lists.
+  virtual PackedColumn ReadPackedColumn(int column);
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   virtual void WriteColumn(int column, const std::vector<Text>& texts) = 0;
   virtual std::vector<ListRow> ReadRows() = 0;
@@ -106,6 +133,13 @@ inline std::vector<int> ResultList::AppendRowsIfNewKeyword(std::vector<KeywordRo
     if (added.back() >= 0) ++firstNumber;
   }
   return added;
+}
+
+inline PackedColumn ResultList::ReadPackedColumn(int column) {
+  const std::vector<Text> texts = ReadColumn(column);
+  PackedColumn packed;
+  for (const Text& text : texts) packed.Append(text);
+  return packed;
 }
 
 }  // namespace kwq

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fileformats/CellNumbers.h"
+#include "fileformats/Utf8Column.h"
 #include "text/Codepage.h"
 
 namespace kwq {
@@ -25,17 +26,19 @@ bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-void AppendField(std::string& out, std::string_view gbk, bool guard) {
-  const std::string converted = IsAscii(gbk) ? std::string() : GbkToUtf8(gbk);
-  std::string_view field = IsAscii(gbk) ? gbk : std::string_view(converted);
+void AppendField(std::string& out, std::string_view field, bool guard) {
   const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quoted) out += '"';
   if (guard && NeedsApostrophe(field)) out += '\'';
+  if (!quoted) {
+    out += field;
+    return;
+  }
   for (char c : field) {
     if (c == '"') out += '"';
     out += c;
   }
-  if (quoted) out += '"';
+  out += '"';
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -126,24 +129,26 @@ Text FieldToGbk(std::string_view utf8) { return IsAscii(utf8) ? Text(utf8) : Utf
 }  // namespace
 
 std::string BuildCsvText(const ListColumns& table) {
-  const int columnCount = static_cast<int>(table.cells.size());
+  const std::size_t columnCount = table.cells.size();
   std::size_t size = 64 + 2 * table.rowCount;
-  for (const std::vector<Text>& column : table.cells) {
-    for (const Text& cell : column) size += cell.size() * 3 / 2 + 1;
-  }
+  for (const PackedColumn& column : table.cells) size += column.ByteCount() * 3 / 2 + column.size();
   std::string text(kByteOrderMark);
   text.reserve(size);
-  auto appendRecord = [&](auto cellOf) {
-    for (int column = 0; column < columnCount; ++column) {
+  for (std::size_t column = 0; column < columnCount; ++column) {
+    if (column > 0) text += ',';
+    const Text& title = table.titles[column];
+    AppendField(text, CellToUtf8(title), !CellValue(static_cast<int>(column), title));
+  }
+  text += "\r\n";
+  std::vector<Utf8Column> columns(table.cells.begin(), table.cells.end());
+  for (std::size_t row = 0; row < table.rowCount; ++row) {
+    for (std::size_t column = 0; column < columnCount; ++column) {
       if (column > 0) text += ',';
-      const Text& cell = cellOf(column);
-      AppendField(text, cell, !CellValue(column, cell).has_value());
+      // Whether a cell is a number is judged on the list's text, as the .xlsx writer does.
+      const bool number = CellValue(static_cast<int>(column), table.cells[column][row]).has_value();
+      AppendField(text, columns[column][row], !number);
     }
     text += "\r\n";
-  };
-  appendRecord([&](int column) -> const Text& { return table.titles[column]; });
-  for (std::size_t row = 0; row < table.rowCount; ++row) {
-    appendRecord([&](int column) -> const Text& { return table.cells[column][row]; });
   }
   return text;
 }

@@ -5,14 +5,13 @@
 namespace kwq {
 namespace {
 
-void AppendField(Text& out, const Text& field) {
-  const std::size_t start = out.size();
-  out += field;
+// Copies the field to `out` and a TAB after it; returns the position after the TAB.
+char* PutField(char* out, std::string_view field) {
+  char* const end = std::copy(field.begin(), field.end(), out);
   // TAB, CR and LF are single bytes that never occur inside a GBK character.
-  for (std::size_t i = start; i < out.size(); ++i) {
-    if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
-  }
-  out += '\t';
+  std::replace_if(out, end, [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  *end = '\t';
+  return end + 1;
 }
 
 // The fields of one line; a final TAB ends the last field rather than starting another.
@@ -32,20 +31,21 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 
 Text BuildExportText(const ListColumns& table) {
   const std::size_t columnCount = table.cells.size();
-  std::size_t size = 2 * table.rowCount + 256;
-  for (const std::vector<Text>& column : table.cells) {
-    for (const Text& cell : column) size += cell.size() + 1;
-  }
-  Text text;
-  text.reserve(size);
-  for (const Text& title : table.titles) AppendField(text, title);
-  text += "\r\n";
+  // The size is known exactly: the text is made in place, with no appends.
+  std::size_t size = 2 * (table.rowCount + 1);
+  for (const Text& title : table.titles) size += title.size() + 1;
+  for (const PackedColumn& column : table.cells) size += column.ByteCount() + table.rowCount;
+  Text text(size, '\0');
+  char* out = text.data();
+  for (const Text& title : table.titles) out = PutField(out, title);
+  out = std::copy_n("\r\n", 2, out);
   for (std::size_t row = 0; row < table.rowCount; ++row) {
     for (std::size_t column = 0; column < columnCount; ++column) {
-      AppendField(text, table.cells[column][row]);
+      out = PutField(out, table.cells[column][row]);
     }
-    text += "\r\n";
+    out = std::copy_n("\r\n", 2, out);
   }
+  text.resize(out - text.data());
   return text;
 }
 

@@ -25,7 +25,7 @@ ListColumns ReadListColumns(ResultList& list) {
   table.rowCount = columnCount > 0 ? SIZE_MAX : 0;
   for (int column = 0; column < columnCount; ++column) {
     table.titles.push_back(list.GetColumnTitle(column));
-    table.cells.push_back(list.ReadColumn(column));
+    table.cells.push_back(list.ReadPackedColumn(column));
     table.rowCount = std::min(table.rowCount, table.cells.back().size());
   }
   return table;

@@ -29,7 +29,7 @@ TableRows WrongColumnCount(std::size_t line, std::size_t columns);
 // rowCount cells.
 struct ListColumns {
   std::vector<Text> titles;
-  std::vector<std::vector<Text>> cells;
+  std::vector<PackedColumn> cells;
   std::size_t rowCount = 0;
 };
 

@@ -261,6 +261,10 @@ std::vector<Text> ResultListModel::ReadColumn(int column) {
   return ui_.Call([&] { return rows_.ReadColumn(column); }, std::vector<Text>());
 }
 
+PackedColumn ResultListModel::ReadPackedColumn(int column) {
+  return ui_.Call([&] { return rows_.ReadPackedColumn(column); }, PackedColumn());
+}
+
 void ResultListModel::WriteColumn(int column, const std::vector<Text>& texts) {
   ui_.Call([&] {
     FlushAppends();

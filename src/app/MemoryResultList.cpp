@@ -187,15 +187,22 @@ std::vector<Text> MemoryResultList::ReadColumn(int column) {
   return texts;
 }
 
-PackedColumn MemoryResultList::ReadPackedColumn(int column) {
+std::vector<PackedColumn> MemoryResultList::ReadPackedColumns() {
   std::lock_guard lock(mutex_);
-  PackedColumn packed;
-  if (column < 0 || column >= kColumnCount) return packed;
-  std::size_t bytes = 0;
-  for (const Row& row : rows_) bytes += row.cells[column].size();
-  packed.Reserve(rows_.size(), bytes);
-  for (const Row& row : rows_) packed.Append(row.cells[column]);
-  return packed;
+  // Two passes over the rows (sizes, then texts) for all columns at once: a pass per column
+  // would walk the whole table eleven times.
+  std::array<std::size_t, kColumnCount> bytes{};
+  for (const Row& row : rows_) {
+    for (int column = 0; column < kColumnCount; ++column) bytes[column] += row.cells[column].size();
+  }
+  std::vector<PackedColumn> columns(kColumnCount);
+  for (int column = 0; column < kColumnCount; ++column) {
+    columns[column].Reserve(rows_.size(), bytes[column]);
+  }
+  for (const Row& row : rows_) {
+    for (int column = 0; column < kColumnCount; ++column) columns[column].Append(row.cells[column]);
+  }
+  return columns;
 }
 
 void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {

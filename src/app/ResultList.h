@@ -6,7 +6,9 @@
 // empty text, 0 or -1 and write nothing. The window's list implements this by carrying
 // each call out on the UI thread; MemoryResultList implements it for tests and benchmarks.
 
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,7 @@ struct ListRow {
 
 // The texts of one column end to end in one block: a whole column read this way costs two
 // allocations, where a vector of texts costs a string (often an allocation) per cell.
+// Up to 4 GiB of text, far beyond what a list holds.
 class PackedColumn {
  public:
   void Reserve(std::size_t cells, std::size_t bytes) {
@@ -33,8 +36,9 @@ class PackedColumn {
     bytes_.reserve(bytes);
   }
   void Append(std::string_view text) {
+    if (text.size() > UINT32_MAX - bytes_.size()) throw std::length_error("PackedColumn");
     bytes_ += text;
-    ends_.push_back(bytes_.size());
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
   std::size_t size() const { return ends_.size(); }
   std::size_t ByteCount() const { return bytes_.size(); }  // of all texts together
@@ -45,7 +49,7 @@ class PackedColumn {
 
  private:
   std::string bytes_;
-  std::vector<std::size_t> ends_;
+  std::vector<std::uint32_t> ends_;
 };
 
 // A row and the index it has (or had) in the list.
@@ -93,8 +97,9 @@ class ResultList {
   // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
   virtual int FindKeyword(std::string_view trimmedKeyword) = 0;
   virtual std::vector<Text> ReadColumn(int column) = 0;
-  // ReadColumn packed into one block, for reading large lists.
-  virtual PackedColumn ReadPackedColumn(int column);
+  // Every column as ReadColumn gives it, each packed into one block, read at one moment:
+  // for reading large lists.
+  virtual std::vector<PackedColumn> ReadPackedColumns();
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   virtual void WriteColumn(int column, const std::vector<Text>& texts) = 0;
   virtual std::vector<ListRow> ReadRows() = 0;
@@ -135,11 +140,12 @@ inline std::vector<int> ResultList::AppendRowsIfNewKeyword(std::vector<KeywordRo
   return added;
 }
 
-inline PackedColumn ResultList::ReadPackedColumn(int column) {
-  const std::vector<Text> texts = ReadColumn(column);
-  PackedColumn packed;
-  for (const Text& text : texts) packed.Append(text);
-  return packed;
+inline std::vector<PackedColumn> ResultList::ReadPackedColumns() {
+  std::vector<PackedColumn> columns(ColumnCount());
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    for (const Text& text : ReadColumn(static_cast<int>(column))) columns[column].Append(text);
+  }
+  return columns;
 }
 
 }  // namespace kwq

@@ -97,7 +97,8 @@ std::optional<double> CellValue(int column, std::string_view text) {
   if (!value) return std::nullopt;
   if (kind == CellKind::kPercent) *value /= 100;
   // The trial print is the costly part of a list's export; most texts need none.
-  if (!PrintsAsItself(number, kind == CellKind::kPercent) && CellValueText(column, AsStored(*value)) != text) {
+  if (!PrintsAsItself(number, kind == CellKind::kPercent) &&
+      CellValueText(column, AsStored(*value)) != text) {
     return std::nullopt;
   }
   return value;

@@ -26,10 +26,10 @@ bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-void AppendField(std::string& out, std::string_view field, bool guard) {
+void AppendField(std::string& out, std::string_view field, bool apostrophe) {
   const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quoted) out += '"';
-  if (guard && NeedsApostrophe(field)) out += '\'';
+  if (apostrophe) out += '\'';
   if (!quoted) {
     out += field;
     return;
@@ -128,28 +128,44 @@ Text FieldToGbk(std::string_view utf8) { return IsAscii(utf8) ? Text(utf8) : Utf
 
 }  // namespace
 
-std::string BuildCsvText(const ListColumns& table) {
+void WriteCsvText(const ListColumns& table, const CsvPieceWriter& write) {
+  constexpr std::size_t kPieceBytes = 1 << 20;
   const std::size_t columnCount = table.cells.size();
-  std::size_t size = 64 + 2 * table.rowCount;
-  for (const PackedColumn& column : table.cells) size += column.ByteCount() * 3 / 2 + column.size();
-  std::string text(kByteOrderMark);
-  text.reserve(size);
-  for (std::size_t column = 0; column < columnCount; ++column) {
-    if (column > 0) text += ',';
-    const Text& title = table.titles[column];
-    AppendField(text, CellToUtf8(title), !CellValue(static_cast<int>(column), title));
-  }
-  text += "\r\n";
-  std::vector<Utf8Column> columns(table.cells.begin(), table.cells.end());
-  for (std::size_t row = 0; row < table.rowCount; ++row) {
+  std::string piece(kByteOrderMark);
+  piece.reserve(kPieceBytes + 4096);
+  // The apostrophe goes before texts a spreadsheet would take for a formula, unless they
+  // are numbers ("-5"): judged on the list's text, as the .xlsx writer does.
+  const auto appendRecord = [&](auto utf8Of, auto gbkOf) {
     for (std::size_t column = 0; column < columnCount; ++column) {
-      if (column > 0) text += ',';
-      // Whether a cell is a number is judged on the list's text, as the .xlsx writer does.
-      const bool number = CellValue(static_cast<int>(column), table.cells[column][row]).has_value();
-      AppendField(text, columns[column][row], !number);
+      if (column > 0) piece += ',';
+      const std::string_view field = utf8Of(column);
+      AppendField(piece, field,
+                  NeedsApostrophe(field) && !CellValue(static_cast<int>(column), gbkOf(column)));
     }
-    text += "\r\n";
+    piece += "\r\n";
+  };
+  std::vector<Text> titles;
+  for (const Text& title : table.titles) titles.push_back(CellToUtf8(title));
+  appendRecord([&](std::size_t column) -> std::string_view { return titles[column]; },
+               [&](std::size_t column) -> std::string_view { return table.titles[column]; });
+  const std::vector<Utf8Column> columns(table.cells.begin(), table.cells.end());
+  for (std::size_t row = 0; row < table.rowCount; ++row) {
+    appendRecord([&](std::size_t column) { return columns[column][row]; },
+                 [&](std::size_t column) { return table.cells[column][row]; });
+    if (piece.size() >= kPieceBytes) {
+      if (!write(piece)) return;
+      piece.clear();
+    }
   }
+  write(piece);
+}
+
+std::string BuildCsvText(const ListColumns& table) {
+  std::string text;
+  WriteCsvText(table, [&](std::string_view piece) {
+    text += piece;
+    return true;
+  });
   return text;
 }
 
@@ -160,6 +176,10 @@ TableRows ReadCsvText(std::string_view bytes) {
   }
   CsvParser parser(bytes);
   TableRows table;
+  // At most one record a line: reserved at once, so that the rows are not copied as the
+  // vector grows.
+  table.rows.reserve(
+      std::min<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') + 1, kMaxTableRows));
   bool headerSeen = false;
   std::vector<std::string> fields;
   while (!parser.AtEnd()) {

@@ -9,14 +9,16 @@ namespace {
 char* PutField(char* out, std::string_view field) {
   char* const end = std::copy(field.begin(), field.end(), out);
   // TAB, CR and LF are single bytes that never occur inside a GBK character.
-  std::replace_if(out, end, [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  std::replace_if(
+      out, end, [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
   *end = '\t';
   return end + 1;
 }
 
-// The fields of one line; a final TAB ends the last field rather than starting another.
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The fields of one line into `fields` (kept between lines, so that no line allocates); a
+// final TAB ends the last field rather than starting another.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t start = 0;
   for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
        tab = line.find('\t', start)) {
@@ -24,7 +26,6 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     start = tab + 1;
   }
   if (start < line.size()) fields.push_back(line.substr(start));
-  return fields;
 }
 
 }  // namespace
@@ -54,6 +55,10 @@ Text BuildExportText(ResultList& list) { return BuildExportText(ReadListColumns(
 TableRows ReadTabText(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return ReadFailure("不是文本文件");
   TableRows table;
+  // One row a line: reserved at once, so that the rows are not copied as the vector grows.
+  table.rows.reserve(
+      std::min<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') + 1, kMaxTableRows));
+  std::vector<std::string_view> fields;
   bool headerSeen = false;
   std::size_t lineNumber = 0;
   for (std::size_t start = 0; start < bytes.size();) {
@@ -65,7 +70,7 @@ TableRows ReadTabText(std::string_view bytes) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty()) continue;
 
-    const std::vector<std::string_view> fields = SplitFields(line);
+    SplitFields(line, fields);
     if (!headerSeen) {
       if (!IsListHeader(std::vector<Text>(fields.begin(), fields.end()))) {
         return ReadFailure("第一行不是关键词列表的表头");

@@ -77,9 +77,9 @@ TableRows ReadTableFile(const std::string& utf8Path) {
 
 int AppendTableRows(ResultList& list, std::vector<KeywordRow> rows) {
   // One call for the whole file: the rows move into the list instead of being copied.
-  const std::vector<int> placed =
-      list.AppendRowsIfNewKeyword(std::move(rows), list.RowCount() + 1);
-  return static_cast<int>(std::count_if(placed.begin(), placed.end(), [](int row) { return row >= 0; }));
+  const std::vector<int> placed = list.AppendRowsIfNewKeyword(std::move(rows), list.RowCount() + 1);
+  return static_cast<int>(
+      std::count_if(placed.begin(), placed.end(), [](int row) { return row >= 0; }));
 }
 
 }  // namespace kwq

@@ -30,6 +30,27 @@ bool IsAscii(std::string_view text) {
 
 Text CellToUtf8(std::string_view gbk) { return IsAscii(gbk) ? Text(gbk) : GbkToUtf8(gbk); }
 
+void Utf8TextsToGbk(const std::vector<Text*>& texts) {
+  std::string joined;
+  std::vector<Text*> inLine;
+  for (Text* text : texts) {
+    if (text->find_first_of(std::string_view("\n\0", 2)) != Text::npos) {
+      *text = Utf8ToGbk(*text);
+    } else {
+      joined += *text;
+      joined += '\n';
+      inLine.push_back(text);
+    }
+  }
+  const Text converted = Utf8ToGbk(joined);
+  std::size_t start = 0;
+  for (Text* text : inLine) {
+    const std::size_t end = converted.find('\n', start);
+    text->assign(converted, start, end - start);
+    start = end + 1;
+  }
+}
+
 Utf8Column::Utf8Column(const PackedColumn& gbk) : gbk_(gbk) {
   const std::size_t count = gbk.size();
   for (std::size_t cell = 0; cell < count && ascii_; ++cell) ascii_ = IsAscii(gbk[cell]);

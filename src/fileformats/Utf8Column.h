@@ -13,6 +13,10 @@ namespace kwq {
 // One cell's text in UTF-8; ASCII is kept whole, zero bytes included.
 Text CellToUtf8(std::string_view gbk);
 
+// Utf8ToGbk on each text, in place, as one conversion of the texts joined by LF (a text
+// holding an LF or a zero byte is converted alone). The texts must be valid UTF-8.
+void Utf8TextsToGbk(const std::vector<Text*>& texts);
+
 // A column of ASCII texts is used as it is. Any other is converted as one text, the cells
 // joined by LF, rather than cell by cell (one converter call instead of ~100,000); a cell
 // whose own conversion could differ (an LF, a zero byte or a broken GBK character in it) is
@@ -25,8 +29,8 @@ class Utf8Column {
  private:
   const PackedColumn& gbk_;
   bool ascii_ = true;
-  std::string bytes_;                // the converted cells, each followed by LF
-  std::vector<std::size_t> starts_;  // where each cell starts in bytes_
+  std::string bytes_;                                   // the converted cells, each followed by LF
+  std::vector<std::size_t> starts_;                     // where each cell starts in bytes_
   std::unordered_map<std::size_t, std::string> alone_;  // cells converted alone
 };
 

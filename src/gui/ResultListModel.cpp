@@ -261,8 +261,8 @@ std::vector<Text> ResultListModel::ReadColumn(int column) {
   return ui_.Call([&] { return rows_.ReadColumn(column); }, std::vector<Text>());
 }
 
-PackedColumn ResultListModel::ReadPackedColumn(int column) {
-  return ui_.Call([&] { return rows_.ReadPackedColumn(column); }, PackedColumn());
+std::vector<PackedColumn> ResultListModel::ReadPackedColumns() {
+  return ui_.Call([&] { return rows_.ReadPackedColumns(); }, std::vector<PackedColumn>());
 }
 
 void ResultListModel::WriteColumn(int column, const std::vector<Text>& texts) {

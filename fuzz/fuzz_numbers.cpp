@@ -1,9 +1,10 @@
-// The number rules on arbitrary texts.
+// The number rules on arbitrary texts, and the answer fields' conversions built on them.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "query/ResponseParser.h"
 #include "text/Numbers.h"
 
 using namespace kwq;
@@ -14,6 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextToInteger(input);
   const double rounded = RoundNumber(number);
   if (std::isfinite(number) && std::isfinite(rounded) && std::fabs(rounded - number) > 1.0) {
+    std::abort();
+  }
+  // The answer's scaled fields, written by moving the decimal point where that is exact, give
+  // the arithmetic's texts.
+  if (ConvertField(FieldRuleFor(kColClickRate), input) != NumberToText(number * 100) + "%" ||
+      ConvertField(FieldRuleFor(kColConversion), input) != NumberToText(number * 100) ||
+      ConvertField(FieldRuleFor(kColClickPrice), input) !=
+          NumberToText(static_cast<double>(TextToInteger(input)) * 0.01)) {
     std::abort();
   }
   const Text written = NumberToText(number);

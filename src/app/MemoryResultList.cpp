@@ -1,6 +1,7 @@
 #include "app/MemoryResultList.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace kwq {
 
@@ -30,18 +31,18 @@ int MemoryResultList::AppendRow(const Text& numberText) {
 Text MemoryResultList::GetCellText(int row, int column) {
   std::lock_guard lock(mutex_);
   if (!Exists(row) || column < 0 || column >= kColumnCount) return {};
-  return rows_[row].cells[column];
+  return Text(rows_[row].cells[column]);
 }
 
 void MemoryResultList::SetCellText(int row, int column, const Text& text) {
   std::lock_guard lock(mutex_);
   if (!Exists(row) || column < 0 || column >= kColumnCount) return;
-  Text& cell = rows_[row].cells[column];
+  PackedCells& cells = rows_[row].cells;
   if (column == kColKeyword) {
-    IndexRemove(cell);
+    IndexRemove(cells[column]);
     IndexAdd(text);
   }
-  cell = text;
+  cells.Set(column, text);
   ChangedFrom(row);
 }
 
@@ -70,12 +71,19 @@ void MemoryResultList::SetItemValue(int row, int value) {
 int MemoryResultList::GetCellPicture(int row, int column) {
   std::lock_guard lock(mutex_);
   if (!Exists(row) || column < 0 || column >= kColumnCount) return 0;
-  return rows_[row].pictures[column];
+  const auto& pictures = rows_[row].pictures;
+  return pictures ? (*pictures)[column] : 0;
 }
 
 void MemoryResultList::SetCellPicture(int row, int column, int picture) {
   std::lock_guard lock(mutex_);
-  if (Exists(row) && column >= 0 && column < kColumnCount) rows_[row].pictures[column] = picture;
+  if (!Exists(row) || column < 0 || column >= kColumnCount) return;
+  auto& pictures = rows_[row].pictures;
+  if (!pictures) {
+    if (picture == 0) return;
+    pictures = std::make_unique<std::array<int, kColumnCount>>();
+  }
+  (*pictures)[column] = picture;
 }
 
 void MemoryResultList::DeleteRow(int row) {
@@ -161,8 +169,8 @@ std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow
     }
     cells[kColNumber] = std::to_string(firstNumber++);
     Row& row = rows_.emplace_back();
-    row.cells = std::move(cells);
-    IndexAdd(row.cells[kColKeyword]);
+    row.cells = PackedCells(cells);
+    IndexAdd(cells[kColKeyword]);
     added.push_back(static_cast<int>(rows_.size()) - 1);
     ChangedFrom(added.back());
   }
@@ -183,7 +191,7 @@ std::vector<Text> MemoryResultList::ReadColumn(int column) {
   std::vector<Text> texts;
   if (column < 0 || column >= kColumnCount) return texts;
   texts.reserve(rows_.size());
-  for (const Row& row : rows_) texts.push_back(row.cells[column]);
+  for (const Row& row : rows_) texts.emplace_back(row.cells[column]);
   return texts;
 }
 
@@ -211,12 +219,12 @@ void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
   const std::size_t n = std::min(texts.size(), rows_.size());
   if (n > 0) ChangedFrom(0);
   for (std::size_t row = 0; row < n; ++row) {
-    Text& cell = rows_[row].cells[column];
+    PackedCells& cells = rows_[row].cells;
     if (column == kColKeyword) {
-      IndexRemove(cell);
+      IndexRemove(cells[column]);
       IndexAdd(texts[row]);
     }
-    cell = texts[row];
+    cells.Set(column, texts[row]);
   }
 }
 
@@ -225,7 +233,7 @@ std::vector<ListRow> MemoryResultList::ReadRows() {
   std::vector<ListRow> out;
   out.reserve(rows_.size());
   for (const Row& row : rows_) {
-    out.push_back({row.cells, row.checkState, row.itemValue, row.pictures});
+    out.push_back({row.cells.Unpack(), row.checkState, row.itemValue, row.Pictures()});
   }
   return out;
 }
@@ -244,15 +252,21 @@ std::vector<PlacedRow> MemoryResultList::TakeRows(std::vector<int> rows) {
 std::vector<PlacedRow> MemoryResultList::DeleteRowsWhere(const RowTest& doomed) {
   std::lock_guard lock(mutex_);
   std::vector<char> flags(rows_.size(), 0);
-  for (std::size_t row = 0; row < rows_.size(); ++row) flags[row] = doomed(rows_[row].cells);
+  KeywordRow cells;
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    rows_[row].cells.UnpackInto(cells);
+    flags[row] = doomed(cells);
+  }
   return TakeLocked(flags);
 }
 
 std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
   std::lock_guard lock(mutex_);
   std::vector<int> picked;
+  KeywordRow cells;
   for (std::size_t row = 0; row < rows_.size(); ++row) {
-    if (test(rows_[row].cells)) picked.push_back(static_cast<int>(row));
+    rows_[row].cells.UnpackInto(cells);
+    if (test(cells)) picked.push_back(static_cast<int>(row));
   }
   return picked;
 }
@@ -269,7 +283,7 @@ std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doo
       Row& gone = rows_[row];
       IndexRemove(gone.cells[kColKeyword]);
       taken.push_back({static_cast<int>(row),
-                       {std::move(gone.cells), gone.checkState, gone.itemValue, gone.pictures}});
+                       {gone.cells.Unpack(), gone.checkState, gone.itemValue, gone.Pictures()}});
       continue;
     }
     if (static_cast<int>(row) == selection_) newSelection = static_cast<int>(kept);
@@ -300,8 +314,13 @@ void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {
     // The selection follows its row down as rows go back above it.
     if (selection_ >= 0 && static_cast<std::size_t>(selection_) >= old) ++newSelection;
     IndexAdd(placed.row.cells[kColKeyword]);
-    merged.push_back({std::move(placed.row.cells), placed.row.pictures, placed.row.checkState,
-                      placed.row.itemValue});
+    Row& row = merged.emplace_back();
+    row.cells = PackedCells(placed.row.cells);
+    if (placed.row.pictures != std::array<int, kColumnCount>{}) {
+      row.pictures = std::make_unique<std::array<int, kColumnCount>>(placed.row.pictures);
+    }
+    row.checkState = placed.row.checkState;
+    row.itemValue = placed.row.itemValue;
   }
   while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
   rows_.swap(merged);
@@ -347,24 +366,26 @@ void MemoryResultList::SetCheckStates(const std::vector<int>& states) {
 
 void MemoryResultList::RenumberRows() {
   std::lock_guard lock(mutex_);
+  char number[24];
   for (std::size_t row = 0; row < rows_.size(); ++row) {
-    rows_[row].cells[kColNumber] = std::to_string(row + 1);
+    const auto end = std::to_chars(number, number + sizeof number, row + 1).ptr;
+    rows_[row].cells.Set(kColNumber, std::string_view(number, end - number));
   }
   if (!rows_.empty()) ChangedFrom(0);
 }
 
 int MemoryResultList::AppendLocked(const KeywordRow& cells) {
   Row& row = rows_.emplace_back();
-  row.cells = cells;
+  row.cells = PackedCells(cells);
   IndexAdd(cells[kColKeyword]);
   const int index = static_cast<int>(rows_.size()) - 1;
   ChangedFrom(index);
   return index;
 }
 
-void MemoryResultList::IndexAdd(const Text& keyword) { ++keywordCounts_[TrimSpaces(keyword)]; }
+void MemoryResultList::IndexAdd(std::string_view keyword) { ++keywordCounts_[TrimSpaces(keyword)]; }
 
-void MemoryResultList::IndexRemove(const Text& keyword) {
+void MemoryResultList::IndexRemove(std::string_view keyword) {
   auto it = keywordCounts_.find(TrimSpaces(keyword));
   if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
 }
@@ -386,7 +407,7 @@ ListChanges MemoryResultList::TakeChanges() {
   changes.firstChangedRow = std::min(firstChangedRow_, changes.rowCount);
   changes.rows.reserve(rows_.size() - changes.firstChangedRow);
   for (auto row = rows_.begin() + changes.firstChangedRow; row != rows_.end(); ++row) {
-    changes.rows.push_back({row->cells, row->checkState, row->itemValue});
+    changes.rows.push_back({row->cells.Unpack(), row->checkState, row->itemValue});
   }
   if (titlesChanged_) changes.titles = titles_;
   firstChangedRow_ = kNoChange;

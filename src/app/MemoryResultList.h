@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/ListChanges.h"
+#include "app/PackedCells.h"
 #include "app/ResultList.h"
 
 namespace kwq {
@@ -62,15 +63,18 @@ class MemoryResultList : public ResultList, public ListChangeSource {
 
  private:
   struct Row {
-    KeywordRow cells;
-    std::array<int, kColumnCount> pictures{};
+    PackedCells cells;
+    std::unique_ptr<std::array<int, kColumnCount>> pictures;  // once a picture is set
     int checkState = 0;
     int itemValue = 0;
+    std::array<int, kColumnCount> Pictures() const {
+      return pictures ? *pictures : std::array<int, kColumnCount>{};
+    }
   };
   bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int AppendLocked(const KeywordRow& cells);
-  void IndexAdd(const Text& keyword);
-  void IndexRemove(const Text& keyword);
+  void IndexAdd(std::string_view keyword);
+  void IndexRemove(std::string_view keyword);
   // Deletes the rows flagged in `doomed` (one flag per row); returns them, as TakeRows.
   std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
   void ChangedFrom(int row);

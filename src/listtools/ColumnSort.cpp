@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 #include "app/KeywordRow.h"
 #include "text/Numbers.h"
@@ -9,19 +11,20 @@
 namespace kwq {
 namespace {
 
-// The binary search of the insertion, over keys k[1..count] read through `keyAt`.
-// NumericInsertPosition and the sorted sequence below share it, so both take the same
-// branches for the same numbers, including near-ties and the non-transitive tolerance.
-template <class KeyAt>
-int InsertPosition(int count, double x, const KeyAt& keyAt) {
+// The binary search of the insertion over keys k[1..count]; `differenceAt(i)` is x - k[i]
+// for the key x being inserted. NumericInsertPosition and the sort below share it, so both
+// take the same branches for the same numbers, near-ties and the non-transitive tolerance
+// included.
+template <class DifferenceAt>
+int InsertPosition(int count, const DifferenceAt& differenceAt) {
   if (count == 0) return 1;
-  if (x - keyAt(count) >= -kTolerance) return count + 1;
-  if (x - keyAt(1) <= kTolerance) return 1;
+  if (differenceAt(count) >= -kTolerance) return count + 1;
+  if (differenceAt(1) <= kTolerance) return 1;
   int lo = 1;
   int hi = count;
   while (lo < hi - 1) {
     const int mid = (lo + hi) / 2;
-    const double d = x - keyAt(mid);
+    const double d = differenceAt(mid);
     if (std::fabs(d) <= kTolerance) {
       lo = mid;
       break;
@@ -107,24 +110,178 @@ class InsertionSequence {
   int cachedStart_ = 0;
 };
 
+// Counts per slot, with sums over the slots below one and the slot of the n-th unit, each
+// in O(log size): a Fenwick tree.
+class CountTree {
+ public:
+  // Every slot starts at 0, or at 1 when `full`.
+  CountTree(int size, bool full) : tree_(size + 1, 0) {
+    if (full) {
+      for (int i = 1; i <= size; ++i) tree_[i] = i & -i;
+    }
+  }
+
+  void Add(int slot, int delta) {
+    for (int i = slot + 1; i < static_cast<int>(tree_.size()); i += i & -i) tree_[i] += delta;
+  }
+
+  int SumBelow(int slot) const {
+    int sum = 0;
+    for (int i = slot; i > 0; i -= i & -i) sum += tree_[i];
+    return sum;
+  }
+
+  // The slot holding the n-th unit (0-based), counting units from slot 0.
+  int SlotOfUnit(int n) const {
+    int slot = 0;
+    int step = 1;
+    while (step * 2 < static_cast<int>(tree_.size())) step *= 2;
+    for (; step > 0; step /= 2) {
+      if (slot + step < static_cast<int>(tree_.size()) && tree_[slot + step] <= n) {
+        slot += step;
+        n -= tree_[slot];
+      }
+    }
+    return slot;
+  }
+
+ private:
+  std::vector<int> tree_;
+};
+
+// The keys cut into bands: sorted, a new band starts wherever two neighbouring keys lie
+// more than kTolerance apart. Keys of different bands never count as equal, and every
+// comparison between them comes out the same way, so the insertion keeps each band's rows
+// together, in band order. `flat` bands span at most kTolerance: all their keys are equal
+// to each other.
+struct Bands {
+  std::vector<int> bandOfRow;
+  std::vector<int> start;  // where each band begins in the sorted order; one past the end last
+  std::vector<char> flat;
+};
+
+Bands CutIntoBands(const std::vector<double>& keys) {
+  const int rowCount = static_cast<int>(keys.size());
+  std::vector<std::pair<double, int>> sorted(rowCount);
+  for (int row = 0; row < rowCount; ++row) sorted[row] = {keys[row], row};
+  std::sort(sorted.begin(), sorted.end());
+
+  Bands bands;
+  bands.bandOfRow.resize(rowCount);
+  double low = 0;  // the band's smallest key
+  for (int i = 0; i < rowCount; ++i) {
+    const double key = sorted[i].first;
+    // Differences of sorted keys: any two keys of different bands lie further apart than
+    // the neighbours where the band ends, and rounding keeps that order.
+    if (i == 0 || key - sorted[i - 1].first > kTolerance) {
+      if (i > 0) bands.flat.push_back(sorted[i - 1].first - low <= kTolerance);
+      bands.start.push_back(i);
+      low = key;
+    }
+    bands.bandOfRow[sorted[i].second] = static_cast<int>(bands.start.size()) - 1;
+  }
+  if (rowCount > 0) bands.flat.push_back(sorted[rowCount - 1].first - low <= kTolerance);
+  bands.start.push_back(rowCount);
+  return bands;
+}
+
+// The order of rows inserted one by one at the given 0-based places (place[j] <= j): the
+// last inserted takes its place, each earlier one the place-th slot the later ones left.
+void PlaceInserted(const int* rows, const int* places, int count, int* out) {
+  if (count <= 64) {  // few rows: insert them as they came
+    for (int j = 0; j < count; ++j) {
+      std::copy_backward(out + places[j], out + j, out + j + 1);
+      out[places[j]] = rows[j];
+    }
+    return;
+  }
+  CountTree free(count, true);
+  for (int j = count - 1; j >= 0; --j) {
+    const int slot = free.SlotOfUnit(places[j]);
+    out[slot] = rows[j];
+    free.Add(slot, -1);
+  }
+}
+
+// The insertion's order (ascending) for these keys. The search runs over the whole sequence
+// as the insertion sees it, but only where it meets the key's own band does it need a key:
+// below the band every key is smaller, above it every key is larger, and in a flat band
+// every key is equal. Only bands whose keys are not all equal keep their keys, in an
+// InsertionSequence each; for the others the places found are enough, put together at the
+// end.
+std::vector<int> InsertionOrder(const std::vector<double>& keys) {
+  const int rowCount = static_cast<int>(keys.size());
+  const Bands bands = CutIntoBands(keys);
+  const int bandCount = static_cast<int>(bands.flat.size());
+
+  std::vector<int> uneven(bandCount, -1);  // index into `sequences` for uneven bands
+  std::vector<InsertionSequence> sequences;
+  for (int band = 0; band < bandCount; ++band) {
+    if (!bands.flat[band]) {
+      uneven[band] = static_cast<int>(sequences.size());
+      sequences.emplace_back();
+    }
+  }
+
+  CountTree inserted(bandCount, false);
+  std::vector<int> insertedInBand(bandCount, 0);
+  std::vector<int> place(rowCount);  // 0-based place in its band when inserted
+  for (int row = 0; row < rowCount; ++row) {
+    const int band = bands.bandOfRow[row];
+    const int below = inserted.SumBelow(band);  // the band takes positions below+1..last
+    const int last = below + insertedInBand[band];
+    InsertionSequence* sequence = uneven[band] >= 0 ? &sequences[uneven[band]] : nullptr;
+    const double key = keys[row];
+    const auto differenceAt = [&](int i) {
+      if (i <= below) return std::numeric_limits<double>::infinity();
+      if (i > last) return -std::numeric_limits<double>::infinity();
+      return sequence ? key - sequence->KeyAt(i - below - 1) : 0.0;
+    };
+    place[row] = InsertPosition(row, differenceAt) - 1 - below;
+    if (sequence) sequence->Insert(place[row], key, row);
+    inserted.Add(band, 1);
+    ++insertedInBand[band];
+  }
+
+  // Each band's rows in the order they came, then placed within the band's share.
+  std::vector<int> rowsByBand(rowCount);
+  std::vector<int> placesByBand(rowCount);
+  std::vector<int> next(bands.start.begin(), bands.start.end() - 1);
+  for (int row = 0; row < rowCount; ++row) {
+    const int at = next[bands.bandOfRow[row]]++;
+    rowsByBand[at] = row;
+    placesByBand[at] = place[row];
+  }
+  std::vector<int> order(rowCount);
+  for (int band = 0; band < bandCount; ++band) {
+    const int begin = bands.start[band];
+    if (uneven[band] >= 0) {
+      const std::vector<int> rows = sequences[uneven[band]].Rows();
+      std::copy(rows.begin(), rows.end(), order.begin() + begin);
+    } else {
+      PlaceInserted(&rowsByBand[begin], &placesByBand[begin], bands.start[band + 1] - begin,
+                    &order[begin]);
+    }
+  }
+  return order;
+}
+
 }  // namespace
 
-double SortKeyValue(std::string_view cellText) { return TextToNumber(TrimSpaces(cellText)); }
+// TextToNumber skips leading white space itself, and the trailing spaces TrimSpaces would
+// take off never belong to a number, so the cell is read as it stands.
+double SortKeyValue(std::string_view cellText) { return TextToNumber(cellText); }
 
 int NumericInsertPosition(const std::vector<Text>& keyTexts, std::string_view keyText) {
-  return InsertPosition(static_cast<int>(keyTexts.size()), TextToNumber(keyText),
-                        [&](int i) { return TextToNumber(keyTexts[i - 1]); });
+  const double x = TextToNumber(keyText);
+  return InsertPosition(static_cast<int>(keyTexts.size()),
+                        [&](int i) { return x - TextToNumber(keyTexts[i - 1]); });
 }
 
 std::vector<int> SortedRowOrder(const std::vector<Text>& cellTexts, bool ascending) {
-  InsertionSequence sequence;
-  const auto keyAt = [&](int i) { return sequence.KeyAt(i - 1); };
-  for (std::size_t row = 0; row < cellTexts.size(); ++row) {
-    const double key = SortKeyValue(cellTexts[row]);
-    const int position = InsertPosition(sequence.Size(), key, keyAt);
-    sequence.Insert(position - 1, key, static_cast<int>(row));
-  }
-  std::vector<int> order = sequence.Rows();
+  std::vector<double> keys(cellTexts.size());
+  std::transform(cellTexts.begin(), cellTexts.end(), keys.begin(), SortKeyValue);
+  std::vector<int> order = InsertionOrder(keys);
   if (!ascending) std::reverse(order.begin(), order.end());
   return order;
 }

@@ -1,8 +1,10 @@
 #include "query/ResponseParser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "query/FieldScanner.h"
 #include "text/Codepage.h"
@@ -36,6 +38,48 @@ Text RemoveAll(std::string_view text, const TextFinder& needle) {
   return result;
 }
 
+// The text of a plain decimal ("-"? digits ("." digits)?, nothing else) times 10^shift, made
+// by moving its decimal point; only the whole part counts when `wholePartOnly`. Nothing when the
+// value is not that plain, or when the result has more than 13 significant digits or lies
+// outside 10^-4 <= |x| < 10^13: inside, the double arithmetic's error (two roundings) is far
+// below half a 13th digit, so NumberToText of the computed value gives the same text.
+std::optional<Text> PointShifted(std::string_view value, int shift, bool wholePartOnly) {
+  const bool negative = !value.empty() && value[0] == '-';
+  if (negative) value.remove_prefix(1);
+  const std::size_t point = std::min(value.find('.'), value.size());
+  const std::string_view whole = value.substr(0, point);
+  std::string_view fraction = point < value.size() ? value.substr(point + 1) : std::string_view();
+  const auto allDigits = [](std::string_view digits) {
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > 20 || !allDigits(whole)) return std::nullopt;
+  if (point < value.size() && (fraction.empty() || !allDigits(fraction))) return std::nullopt;
+  if (wholePartOnly) fraction = {};
+
+  std::string digits;
+  digits.reserve(whole.size() + fraction.size());
+  digits.append(whole).append(fraction);
+  long pointAt = static_cast<long>(whole.size()) + shift;  // digits before the point
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos) return Text("0");  // also "-0"
+  digits.erase(0, first);
+  pointAt -= static_cast<long>(first);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  const long exponent = pointAt - 1;
+  if (digits.size() > 13 || exponent < -4 || exponent > 12) return std::nullopt;
+
+  Text text = negative ? "-" : "";
+  const auto count = static_cast<long>(digits.size());
+  if (pointAt <= 0) {
+    text.append("0.").append(static_cast<std::size_t>(-pointAt), '0').append(digits);
+  } else if (pointAt >= count) {
+    text.append(digits).append(static_cast<std::size_t>(pointAt - count), '0');
+  } else {
+    text.append(digits, 0, pointAt).append(".").append(digits, pointAt);
+  }
+  return text;
+}
+
 }  // namespace
 
 const FieldRule& FieldRuleFor(int column) { return kFieldRules[column - kColKeyword]; }
@@ -65,12 +109,15 @@ Text ConvertField(const FieldRule& rule, std::string_view value) {
     case FieldConversion::kRounded:
       return NumberToText(RoundNumber(TextToNumber(value)));
     case FieldConversion::kPercent:
+      if (auto shifted = PointShifted(value, 2, false)) return *shifted + "%";
       return NumberToText(TextToNumber(value) * 100) + "%";
     case FieldConversion::kWholeNumber:
       return WholeNumberText(RoundNumber(TextToNumber(value)));
     case FieldConversion::kHundredths:
+      if (auto shifted = PointShifted(value, -2, true)) return *shifted;
       return NumberToText(static_cast<double>(TextToInteger(value)) * 0.01);
     case FieldConversion::kPercentValue:
+      if (auto shifted = PointShifted(value, 2, false)) return *shifted;
       return NumberToText(TextToNumber(value) * 100);
   }
   return Text();

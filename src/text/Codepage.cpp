@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -110,6 +111,17 @@ std::size_t CharEnd(std::string_view in, std::size_t pos, bool sourceIsGbk) {
   return pos + ((sourceIsGbk && byte >= 0x81 && byte <= 0xFE && pos + 1 < in.size()) ? 2 : 1);
 }
 
+// The end of the ASCII run at `pos`, looked at eight bytes at a time.
+std::size_t AsciiRunEnd(std::string_view in, std::size_t pos) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  for (std::uint64_t word = 0; pos + sizeof word <= in.size(); pos += sizeof word) {
+    std::memcpy(&word, in.data() + pos, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (pos < in.size() && static_cast<unsigned char>(in[pos]) < 0x80) ++pos;
+  return pos;
+}
+
 // GBK and UTF-8 agree on ASCII, and answers are mostly ASCII: long ASCII runs are copied and
 // only the stretches between them go through ICU (a call per short run would cost more than
 // it saves). Both code pages are stateless, so converting stretch by stretch gives what one
@@ -126,7 +138,7 @@ std::string ConvertGbkOrUtf8(UConverter* to, UConverter* from, std::string_view 
       continue;
     }
     std::size_t end = pos;
-    while (end < in.size() && static_cast<unsigned char>(in[end]) < 0x80) ++end;
+    end = AsciiRunEnd(in, end);
     if (end - pos >= kCopiedRun || end == in.size()) {
       AppendConverted(to, from, in.substr(stretch, pos - stretch), out);
       out.append(in.substr(pos, end - pos));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <random>
 
 #include "ListRows.h"
@@ -136,6 +138,76 @@ TEST(SortedRowOrderTest, SortedAndReversedInputsKeepTheirOrderRules) {
   }
   EXPECT_EQ(SortedRowOrder(rising, true), QuadraticOrder(rising, true));
   EXPECT_EQ(SortedRowOrder(falling, true), QuadraticOrder(falling, true));
+}
+
+// The insertion on numbers with plain vectors, each key read once (so that large tables
+// stay quick) and the search written out as the rules say.
+std::vector<int> ReferenceOrder(const std::vector<Text>& cells, bool ascending) {
+  std::vector<double> keys;
+  std::vector<int> rows;
+  for (std::size_t row = 0; row < cells.size(); ++row) {
+    const double x = TextToNumber(TrimSpaces(cells[row]));
+    const int count = static_cast<int>(keys.size());
+    int position = 1;  // 1-based
+    if (count == 0 || x - keys[count - 1] >= -kTolerance) {
+      position = count + 1;
+    } else if (!(x - keys[0] <= kTolerance)) {  // also when the difference is undefined
+      int lo = 1;
+      int hi = count;
+      while (lo < hi - 1) {
+        const int mid = (lo + hi) / 2;
+        const double d = x - keys[mid - 1];
+        if (std::fabs(d) <= kTolerance) {
+          lo = mid;
+          break;
+        }
+        (d < -kTolerance ? hi : lo) = mid;
+      }
+      position = lo + 1;
+    }
+    keys.insert(keys.begin() + (position - 1), x);
+    rows.insert(rows.begin() + (position - 1), static_cast<int>(row));
+  }
+  if (!ascending) std::reverse(rows.begin(), rows.end());
+  return rows;
+}
+
+// Large tables of every shape the sort treats apart: big bands of equal keys, long chains of
+// near-equal keys whose ends are not equal, infinities, texts with spaces and full-width
+// forms, and inputs already in order or reversed.
+TEST(SortedRowOrderTest, MatchesTheReferenceInsertionOnLargeRandomTables) {
+  std::mt19937 random(7031);
+  const auto pick = [&](int n) { return static_cast<int>(random() % n); };
+  const auto decimal = [](double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10f", value);
+    return Text(text);
+  };
+  const std::vector<std::function<Text(int i, int size)>> kinds = {
+      [&](int, int) { return std::to_string(pick(7)); },                // few keys
+      [&](int, int) { return decimal(pick(3) + pick(60) * 3e-8); },     // long chains
+      [&](int, int) { return decimal(pick(2000) * 5e-8); },             // one chain
+      [&](int i, int) { return decimal(i / 7 * 6e-8); },                // rising chain
+      [&](int i, int size) { return std::to_string((size - i) / 5); },  // falling
+      [&](int, int) {
+        static const char* const kTexts[] = {"1e999", "-1e999", " 2 ", "　２ ", "2.00000001",
+                                             "",      "x",      "2%",  "-0",    "1.99999995"};
+        return G(kTexts[random() % std::size(kTexts)]);
+      },
+      [&](int, int) {
+        return pick(2) ? decimal(pick(5) + pick(8) * 4e-8) : std::to_string(pick(9));
+      },
+  };
+  for (const int size : {5, 65, 300, 2000, 9000}) {
+    for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+      std::vector<Text> cells;
+      for (int i = 0; i < size; ++i) cells.push_back(kinds[kind](i, size));
+      for (const bool ascending : {true, false}) {
+        ASSERT_EQ(SortedRowOrder(cells, ascending), ReferenceOrder(cells, ascending))
+            << "size " << size << " kind " << kind << " ascending " << ascending;
+      }
+    }
+  }
 }
 
 class SortByColumnTest : public ::testing::Test {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "AnswerFixtures.h"
 #include "text/Codepage.h"
+#include "text/Numbers.h"
 
 namespace kwq {
 namespace {
@@ -172,6 +174,50 @@ TEST(ParsedAnswerTest, BodyIsReadAsUtf8) {
       ParsedAnswer::FromBody(Answer(std::vector<Record>{{"女装"}}), regexes);
   EXPECT_EQ(answer.MatchValue(kColKeyword, 1), Gbk("女装"));
   EXPECT_EQ(answer.ResponseText(), Utf8ToGbk(Answer(std::vector<Record>{{"女装"}})));
+}
+
+// The scaled fields' texts come from moving the decimal point where that gives the same text
+// as the arithmetic; here against the arithmetic itself on plain and not so plain decimals.
+TEST(ConvertFieldTest, ScaledFieldsEqualTheArithmetic) {
+  std::vector<std::string> values = {"5.",
+                                     "+1",
+                                     " 1",
+                                     "1e5",
+                                     ".5",
+                                     "0.0",
+                                     "-0",
+                                     "-0.00001",
+                                     "007.50",
+                                     "0.0001",
+                                     "0.00001",
+                                     "0.000001",
+                                     "0.0000001234",
+                                     "99999999999.99",
+                                     "999999999999999",
+                                     "12.5e3",
+                                     "1.23456789012345678"};
+  std::mt19937 random(18);
+  const auto digits = [&](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  for (int i = 0; i < 50000; ++i) {
+    std::string text = (random() % 4 == 0 ? "-" : "") + digits(1 + random() % 16);
+    if (random() % 3 != 0) text += "." + digits(1 + random() % 16);
+    values.push_back(text);
+  }
+  for (const std::string& value : values) {
+    EXPECT_EQ(ConvertField(FieldRuleFor(kColClickRate), value),
+              NumberToText(TextToNumber(value) * 100) + "%")
+        << value;
+    EXPECT_EQ(ConvertField(FieldRuleFor(kColConversion), value),
+              NumberToText(TextToNumber(value) * 100))
+        << value;
+    EXPECT_EQ(ConvertField(FieldRuleFor(kColClickPrice), value),
+              NumberToText(static_cast<double>(TextToInteger(value)) * 0.01))
+        << value;
+  }
 }
 
 TEST(DerivedMetricsTest, RoundHalfAwayFromZero) {

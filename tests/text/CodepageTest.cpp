@@ -61,6 +61,21 @@ TEST(Utf8ToGbk, StopsAtAZeroByte) {
   EXPECT_EQ(GbkToUtf8(std::string_view("\xC5\xAE\0x", 4)), "\xE5\xA5\xB3");
 }
 
+// ASCII runs are copied past the converter, the stretches between them converted: the result
+// must equal one conversion of the whole text, whatever the lengths of the runs (around the
+// copied length and the eight-byte steps) and whatever ends them.
+TEST(GbkToUtf8, AsciiRunsOfAnyLengthEqualOneWholeConversion) {
+  for (const int length : {1, 7, 8, 9, 15, 16, 63, 64, 65, 71, 72, 130}) {
+    const std::string run(static_cast<std::size_t>(length), 'a');
+    for (const Text& text : {"\xC4\xE3" + run + "\xBA\xC3" + run, run + "\x81", "\x81" + run,
+                             run + "\xC4" + run + "\xFF" + run}) {
+      EXPECT_EQ(GbkToUtf8(text), Utf16StringToUtf8(GbkToUtf16String(text))) << length;
+      const std::string utf8 = Utf16StringToUtf8(GbkToUtf16String(text));
+      EXPECT_EQ(Utf8ToGbk(utf8), Utf16StringToGbk(Utf8ToUtf16String(utf8))) << length;
+    }
+  }
+}
+
 TEST(Utf16, ConvertsStrings) {
   EXPECT_EQ(GbkToUtf16String("\xC5\xAE"
                              "a\x80"),

@@ -1,0 +1,81 @@
+#pragma once
+// The eleven cell texts of a row in one allocation: where each text ends, then the texts
+// back to back. A row of short numbers takes about a quarter of what eleven strings take,
+// and moving a row moves one pointer.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "app/KeywordRow.h"
+
+namespace kwq {
+
+class PackedCells {
+ public:
+  PackedCells() = default;  // every cell empty
+  explicit PackedCells(const KeywordRow& cells) {
+    std::array<std::string_view, kColumnCount> views;
+    for (int column = 0; column < kColumnCount; ++column) views[column] = cells[column];
+    Pack(views);
+  }
+
+  std::string_view operator[](int column) const {
+    if (!data_) return {};
+    const std::uint32_t begin = column == 0 ? 0 : EndOf(column - 1);
+    return {data_.get() + kHeader + begin, EndOf(column) - begin};
+  }
+
+  void Set(int column, std::string_view text) {
+    const std::string_view old = (*this)[column];
+    if (data_ && old.size() == text.size()) {  // as when rows are renumbered: in place
+      if (!text.empty()) std::memcpy(const_cast<char*>(old.data()), text.data(), text.size());
+      return;
+    }
+    std::array<std::string_view, kColumnCount> views;
+    for (int c = 0; c < kColumnCount; ++c) views[c] = c == column ? text : (*this)[c];
+    Pack(views);
+  }
+
+  // Into existing strings, so that a loop over many rows reuses their storage.
+  void UnpackInto(KeywordRow& cells) const {
+    for (int column = 0; column < kColumnCount; ++column) cells[column].assign((*this)[column]);
+  }
+  KeywordRow Unpack() const {
+    KeywordRow cells;
+    UnpackInto(cells);
+    return cells;
+  }
+
+ private:
+  static constexpr std::size_t kHeader = kColumnCount * sizeof(std::uint32_t);
+
+  std::uint32_t EndOf(int column) const {
+    std::uint32_t end;
+    std::memcpy(&end, data_.get() + column * sizeof end, sizeof end);
+    return end;
+  }
+
+  // The views may point into this row's own buffer: the new one is filled before the old
+  // one goes.
+  void Pack(const std::array<std::string_view, kColumnCount>& views) {
+    std::size_t total = 0;
+    for (const std::string_view view : views) total += view.size();
+    auto data = std::make_unique_for_overwrite<char[]>(kHeader + total);
+    std::uint32_t end = 0;
+    for (int column = 0; column < kColumnCount; ++column) {
+      if (!views[column].empty()) {
+        std::memcpy(data.get() + kHeader + end, views[column].data(), views[column].size());
+      }
+      end += static_cast<std::uint32_t>(views[column].size());
+      std::memcpy(data.get() + column * sizeof end, &end, sizeof end);
+    }
+    data_ = std::move(data);
+  }
+
+  std::unique_ptr<char[]> data_;
+};
+
+}  // namespace kwq

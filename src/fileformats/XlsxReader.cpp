@@ -281,6 +281,7 @@ class SheetHandler : public XmlHandler {
   void EndCell() {
     if (!failure.empty() || column_ < 0) return;
     Text text;
+    bool utf8 = false;  // left in UTF-8 for ConvertTexts
     if (type_ == "s") {
       std::size_t index = 0;
       const auto [end, error] =
@@ -296,17 +297,17 @@ class SheetHandler : public XmlHandler {
       text = value_ == "1" ? "TRUE" : "FALSE";
     } else {  // inlineStr, str (a formula's text), e (an error such as #DIV/0!)
       text = Unescape(value_);
-      // Left in UTF-8 for ConvertTexts, unless it is the header (checked at its end) or it
-      // holds a zero byte (its conversion ends there, and may be empty).
-      if (headerSeen && text.find('\0') == Text::npos) {
-        if (column_ < kColumnCount) rowUtf8_ |= 1u << column_;
-      } else {
-        text = Utf8ToGbk(text);
-      }
+      // Converted with the sheet's other texts, unless it is in the header (checked at its
+      // end) or holds a zero byte (its conversion ends there, and may be empty).
+      utf8 = headerSeen && text.find('\0') == Text::npos;
+      if (!utf8) text = Utf8ToGbk(text);
     }
     if (text.empty()) return;
     rowColumns_ = std::max(rowColumns_, column_ + 1);
-    if (column_ < kColumnCount) row_[column_] = std::move(text);
+    if (column_ >= kColumnCount) return;
+    row_[column_] = std::move(text);
+    const unsigned bit = 1u << column_;
+    rowUtf8_ = utf8 ? rowUtf8_ | bit : rowUtf8_ & ~bit;
   }
 
   // The sheet's extent ("A1:K100001") reserves the rows at once, so that they are not

@@ -133,8 +133,8 @@ TEST(Utf8ColumnTest, EachCellAsConvertedAlone) {
 
 // The reverse, as the .xlsx reader uses it: each text as Utf8ToGbk gives it alone.
 TEST(Utf8ColumnTest, TextsToGbkEachAsConvertedAlone) {
-  const std::vector<std::string> texts = {"连衣裙", "", "plain", "两\n行", "😀 不在 GBK",
-                                          std::string("零\0字节", 10), "夏季新款"};
+  const std::vector<std::string> texts = {
+      "连衣裙", "", "plain", "两\n行", "😀 不在 GBK", std::string("零\0字节", 10), "夏季新款"};
   std::vector<Text> converted(texts.begin(), texts.end());
   std::vector<Text*> pointers;
   for (Text& text : converted) pointers.push_back(&text);

@@ -90,8 +90,12 @@ sqlite3* OpenChecked(const fs::path& file) {
       SingleText(db, "PRAGMA journal_mode=WAL") == "wal" &&
       sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
       SingleText(db, "PRAGMA quick_check") == "ok";
-  Statement version(db, "PRAGMA user_version");
-  const std::int64_t userVersion = usable && version.NextRow() ? version.Int(0) : -1;
+  std::int64_t userVersion = -1;
+  {
+    // Finalised before any close below: a connection with a live statement is not freed.
+    Statement version(db, "PRAGMA user_version");
+    if (usable && version.NextRow()) userVersion = version.Int(0);
+  }
   if (!usable || (userVersion != 0 && userVersion != kFormat) ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_close(db);

@@ -51,6 +51,8 @@ class OpportunityMapTest : public ProgramFixture {
   // A grid of rows a fifth of a decade apart on both axes, keywords "r<index>".
   void FillGrid(int columns, int rows) {
     keywords_.clear();
+    // Reserved first: the cells point into these strings, which must not move.
+    keywords_.reserve(static_cast<std::size_t>(columns) * rows);
     std::vector<Cells> cells;
     for (int i = 0; i < columns * rows; ++i) {
       keywords_.push_back("r" + std::to_string(i));

@@ -2,7 +2,10 @@
 // (median of a few runs) and the peak memory each step adds. Prints its figures.
 //
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWQ_BUILD_BENCH=ON
-//   ninja -C build/release file_formats_bench && build/release/bench/file_formats_bench
+//   ninja -C build/release file_formats_bench && build/release/bench/file_formats_bench [step]
+//
+// With a step name (or part of one, e.g. "csv"), only the steps whose names hold it run:
+// handy under a profiler.
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,11 +23,8 @@
 #include <vector>
 
 #include "app/MemoryResultList.h"
-#include "fileformats/CsvText.h"
-#include "fileformats/TabText.h"
+#include "fileformats/Export.h"
 #include "fileformats/TableFile.h"
-#include "fileformats/XlsxFile.h"
-#include "listtools/ReplaceFile.h"
 #include "text/Numbers.h"
 
 namespace {
@@ -34,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100000;
 constexpr int kRepeats = 5;
+const char* onlySteps = nullptr;  // a part of the step names to run; all when null
 
 // Rows as a search leaves them: GBK keywords of 2..8 characters, whole numbers, prices and
 // percentages in the number rules' texts.
@@ -79,6 +81,7 @@ double CpuMilliseconds() {
 // Runs `work` in a child process (so that each step's peak is its own) kRepeats times and
 // prints the median wall-clock and processor times and the memory the step adds at its peak.
 void Report(const char* name, const std::function<void()>& work) {
+  if (onlySteps != nullptr && std::strstr(name, onlySteps) == nullptr) return;
   std::vector<double> wall;
   std::vector<double> cpu;
   std::vector<long> peak;
@@ -110,13 +113,14 @@ void Report(const char* name, const std::function<void()>& work) {
   std::sort(wall.begin(), wall.end());
   std::sort(cpu.begin(), cpu.end());
   std::sort(peak.begin(), peak.end());
-  std::printf("%-22s wall %8.1f ms   cpu %8.1f ms   peak +%6.1f MiB\n", name, wall[kRepeats / 2],
+  std::printf("%-24s wall %8.1f ms   cpu %8.1f ms   peak +%6.1f MiB\n", name, wall[kRepeats / 2],
               cpu[kRepeats / 2], peak[kRepeats / 2] / 1024.0);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) onlySteps = argv[1];
   MemoryResultList list;
   FillList(list);
   const fs::path dir =
@@ -128,15 +132,14 @@ int main() {
   std::printf("%d rows\n", kRows);
 
   // Each export as 导出到表格 does it: read the list, write a temporary file, rename.
-  Report(".xls export", [&] { ReplaceFileContent(xls, BuildExportText(list)); });
-  Report(".xlsx export", [&] {
-    const ListColumns table = ReadListColumns(list);
-    ReplaceFileUsing(
-        xlsx, [&](const fs::path& temporary) { return WriteXlsxFile(table, temporary.string()); });
-  });
-  Report(".csv export", [&] { ReplaceFileContent(csv, BuildCsvText(ReadListColumns(list))); });
+  Report("list read (each export)", [&] { ReadListColumns(list); });
   for (const fs::path& file : {xls, xlsx, csv}) {
-    std::printf("%-22s %8.1f MiB\n", (file.extension().string() + " file size").c_str(),
+    const std::string name = file.extension().string() + " export";
+    Report(name.c_str(), [&] { WriteTableFile(ReadListColumns(list), file); });
+  }
+  for (const fs::path& file : {xls, xlsx, csv}) {
+    if (!fs::exists(file)) WriteTableFile(ReadListColumns(list), file);  // steps left out
+    std::printf("%-24s %8.1f MiB\n", (file.extension().string() + " file size").c_str(),
                 fs::file_size(file) / 1048576.0);
   }
 

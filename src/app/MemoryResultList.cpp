@@ -195,6 +195,24 @@ std::vector<Text> MemoryResultList::ReadColumn(int column) {
   return texts;
 }
 
+std::vector<PackedColumn> MemoryResultList::ReadPackedColumns() {
+  std::lock_guard lock(mutex_);
+  // Two passes over the rows (sizes, then texts) for all columns at once: a pass per column
+  // would walk the whole table eleven times.
+  std::array<std::size_t, kColumnCount> bytes{};
+  for (const Row& row : rows_) {
+    for (int column = 0; column < kColumnCount; ++column) bytes[column] += row.cells[column].size();
+  }
+  std::vector<PackedColumn> columns(kColumnCount);
+  for (int column = 0; column < kColumnCount; ++column) {
+    columns[column].Reserve(rows_.size(), bytes[column]);
+  }
+  for (const Row& row : rows_) {
+    for (int column = 0; column < kColumnCount; ++column) columns[column].Append(row.cells[column]);
+  }
+  return columns;
+}
+
 void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= kColumnCount) return;

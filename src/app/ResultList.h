@@ -6,8 +6,11 @@
 // empty text, 0 or -1 and write nothing. The window's list implements this by carrying
 // each call out on the UI thread; MemoryResultList implements it for tests and benchmarks.
 
+#include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/KeywordRow.h"
@@ -21,6 +24,32 @@ struct ListRow {
   int itemValue = 0;
   std::array<int, kColumnCount> pictures{};
   bool operator==(const ListRow&) const = default;
+};
+
+// The texts of one column end to end in one block: a whole column read this way costs two
+// allocations, where a vector of texts costs a string (often an allocation) per cell.
+// Up to 4 GiB of text, far beyond what a list holds.
+class PackedColumn {
+ public:
+  void Reserve(std::size_t cells, std::size_t bytes) {
+    ends_.reserve(cells);
+    bytes_.reserve(bytes);
+  }
+  void Append(std::string_view text) {
+    if (text.size() > UINT32_MAX - bytes_.size()) throw std::length_error("PackedColumn");
+    bytes_ += text;
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  }
+  std::size_t size() const { return ends_.size(); }
+  std::size_t ByteCount() const { return bytes_.size(); }  // of all texts together
+  std::string_view operator[](std::size_t cell) const {
+    const std::size_t start = cell == 0 ? 0 : ends_[cell - 1];
+    return std::string_view(bytes_).substr(start, ends_[cell] - start);
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;
 };
 
 // A row and the index it has (or had) in the list.
@@ -68,6 +97,9 @@ class ResultList {
   // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
   virtual int FindKeyword(std::string_view trimmedKeyword) = 0;
   virtual std::vector<Text> ReadColumn(int column) = 0;
+  // Every column as ReadColumn gives it, each packed into one block, read at one moment:
+  // for reading large lists.
+  virtual std::vector<PackedColumn> ReadPackedColumns();
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   virtual void WriteColumn(int column, const std::vector<Text>& texts) = 0;
   virtual std::vector<ListRow> ReadRows() = 0;
@@ -106,6 +138,14 @@ inline std::vector<int> ResultList::AppendRowsIfNewKeyword(std::vector<KeywordRo
     if (added.back() >= 0) ++firstNumber;
   }
   return added;
+}
+
+inline std::vector<PackedColumn> ResultList::ReadPackedColumns() {
+  std::vector<PackedColumn> columns(ColumnCount());
+  for (std::size_t column = 0; column < columns.size(); ++column) {
+    for (const Text& text : ReadColumn(static_cast<int>(column))) columns[column].Append(text);
+  }
+  return columns;
 }
 
 }  // namespace kwq

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fileformats/CellNumbers.h"
+#include "fileformats/Utf8Column.h"
 #include "text/Codepage.h"
 
 namespace kwq {
@@ -25,17 +26,19 @@ bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-void AppendField(std::string& out, std::string_view gbk, bool guard) {
-  const std::string converted = IsAscii(gbk) ? std::string() : GbkToUtf8(gbk);
-  std::string_view field = IsAscii(gbk) ? gbk : std::string_view(converted);
+void AppendField(std::string& out, std::string_view field, bool apostrophe) {
   const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
   if (quoted) out += '"';
-  if (guard && NeedsApostrophe(field)) out += '\'';
+  if (apostrophe) out += '\'';
+  if (!quoted) {
+    out += field;
+    return;
+  }
   for (char c : field) {
     if (c == '"') out += '"';
     out += c;
   }
-  if (quoted) out += '"';
+  out += '"';
 }
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -125,26 +128,44 @@ Text FieldToGbk(std::string_view utf8) { return IsAscii(utf8) ? Text(utf8) : Utf
 
 }  // namespace
 
-std::string BuildCsvText(const ListColumns& table) {
-  const int columnCount = static_cast<int>(table.cells.size());
-  std::size_t size = 64 + 2 * table.rowCount;
-  for (const std::vector<Text>& column : table.cells) {
-    for (const Text& cell : column) size += cell.size() * 3 / 2 + 1;
-  }
-  std::string text(kByteOrderMark);
-  text.reserve(size);
-  auto appendRecord = [&](auto cellOf) {
-    for (int column = 0; column < columnCount; ++column) {
-      if (column > 0) text += ',';
-      const Text& cell = cellOf(column);
-      AppendField(text, cell, !CellValue(column, cell).has_value());
+void WriteCsvText(const ListColumns& table, const CsvPieceWriter& write) {
+  constexpr std::size_t kPieceBytes = 1 << 20;
+  const std::size_t columnCount = table.cells.size();
+  std::string piece(kByteOrderMark);
+  piece.reserve(kPieceBytes + 4096);
+  // The apostrophe goes before texts a spreadsheet would take for a formula, unless they
+  // are numbers ("-5"): judged on the list's text, as the .xlsx writer does.
+  const auto appendRecord = [&](auto utf8Of, auto gbkOf) {
+    for (std::size_t column = 0; column < columnCount; ++column) {
+      if (column > 0) piece += ',';
+      const std::string_view field = utf8Of(column);
+      AppendField(piece, field,
+                  NeedsApostrophe(field) && !CellValue(static_cast<int>(column), gbkOf(column)));
     }
-    text += "\r\n";
+    piece += "\r\n";
   };
-  appendRecord([&](int column) -> const Text& { return table.titles[column]; });
+  std::vector<Text> titles;
+  for (const Text& title : table.titles) titles.push_back(CellToUtf8(title));
+  appendRecord([&](std::size_t column) -> std::string_view { return titles[column]; },
+               [&](std::size_t column) -> std::string_view { return table.titles[column]; });
+  const std::vector<Utf8Column> columns(table.cells.begin(), table.cells.end());
   for (std::size_t row = 0; row < table.rowCount; ++row) {
-    appendRecord([&](int column) -> const Text& { return table.cells[column][row]; });
+    appendRecord([&](std::size_t column) { return columns[column][row]; },
+                 [&](std::size_t column) { return table.cells[column][row]; });
+    if (piece.size() >= kPieceBytes) {
+      if (!write(piece)) return;
+      piece.clear();
+    }
   }
+  write(piece);
+}
+
+std::string BuildCsvText(const ListColumns& table) {
+  std::string text;
+  WriteCsvText(table, [&](std::string_view piece) {
+    text += piece;
+    return true;
+  });
   return text;
 }
 
@@ -155,6 +176,10 @@ TableRows ReadCsvText(std::string_view bytes) {
   }
   CsvParser parser(bytes);
   TableRows table;
+  // At most one record a line: reserved at once, so that the rows are not copied as the
+  // vector grows.
+  table.rows.reserve(
+      std::min<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') + 1, kMaxTableRows));
   bool headerSeen = false;
   std::vector<std::string> fields;
   while (!parser.AtEnd()) {

@@ -1,6 +1,7 @@
 #pragma once
 // The list as CSV in UTF-8, for spreadsheets on any system.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ namespace kwq {
 // starts with "=", "+", "-", "@", TAB or CR) is written after an apostrophe, the
 // spreadsheets' mark for "text as typed"; number cells are written as shown.
 std::string BuildCsvText(const ListColumns& table);
+
+// The same text in pieces of about a megabyte, in order, so that a file need not be held
+// whole; `write` returns false to stop.
+using CsvPieceWriter = std::function<bool(std::string_view piece)>;
+void WriteCsvText(const ListColumns& table, const CsvPieceWriter& write);
 
 // Reads CSV in UTF-8, with or without the byte-order mark, LF or CR LF line ends: the
 // list's header record, then records of eleven fields. The apostrophe added on writing is

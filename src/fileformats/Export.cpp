@@ -1,6 +1,8 @@
 #include "fileformats/Export.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "fileformats/CsvText.h"
@@ -23,21 +25,41 @@ std::string PathToUtf8(const fs::path& path) {
   return std::string(utf8.begin(), utf8.end());
 }
 
-std::error_code WriteTable(const ListColumns& table, const fs::path& path) {
+std::error_code LastError() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
+
+// Into the empty temporary file, a piece at a time: the text is never held whole.
+std::error_code WriteCsvFile(const ListColumns& table, const fs::path& path) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.string().c_str(), "wb");
+  if (file == nullptr) return LastError();
+  std::error_code error;
+  WriteCsvText(table, [&](std::string_view piece) {
+    errno = 0;
+    if (std::fwrite(piece.data(), 1, piece.size(), file) == piece.size()) return true;
+    error = LastError();
+    return false;
+  });
+  errno = 0;
+  if (std::fclose(file) != 0 && !error) error = LastError();
+  return error;
+}
+
+}  // namespace
+
+std::error_code WriteTableFile(const ListColumns& table, const fs::path& path) {
   switch (FormatOfPath(PathToUtf8(path))) {
     case FileFormat::kXlsx:
       return ReplaceFileUsing(path, [&](const fs::path& temporary) {
         return WriteXlsxFile(table, PathToUtf8(temporary));
       });
     case FileFormat::kCsv:
-      return ReplaceFileContent(path, BuildCsvText(table));
+      return ReplaceFileUsing(
+          path, [&](const fs::path& temporary) { return WriteCsvFile(table, temporary); });
     case FileFormat::kTabText:
       break;
   }
   return ReplaceFileContent(path, BuildExportText(table));
 }
-
-}  // namespace
 
 bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
   // Read before the dialog: the file holds the list as it was at the click.
@@ -56,7 +78,7 @@ bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& wind
     std::error_code ignored;
     if (fs::exists(path, ignored) && !desktop.AskToReplace(PathToUtf8(path))) return false;
   }
-  if (const std::error_code error = WriteTable(table, path)) {
+  if (const std::error_code error = WriteTableFile(table, path)) {
     window.ShowMessage(Gbk("导出失败：") + Gbk(error.message()) + "\n" + Gbk(PathToUtf8(path)));
     return false;
   }

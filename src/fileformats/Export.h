@@ -1,12 +1,20 @@
 #pragma once
 // 导出到表格: the result table saved as tab-separated GBK text (.xls), .xlsx or .csv.
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/DesktopServices.h"
 #include "app/ResultList.h"
 #include "app/WindowControls.h"
 #include "fileformats/TabText.h"
+#include "fileformats/TableRows.h"
 
 namespace kwq {
+
+// Writes the table over `path` in the format its extension names (fileformats/TableFile.h):
+// through a temporary file that is flushed to disk and renamed.
+std::error_code WriteTableFile(const ListColumns& table, const std::filesystem::path& path);
 
 // Click on 导出到表格: reads the list, asks for a file name starting in the desktop folder
 // (offering the file types of fileformats/TableFile.h), writes the file in the format its

@@ -5,19 +5,20 @@
 namespace kwq {
 namespace {
 
-void AppendField(Text& out, const Text& field) {
-  const std::size_t start = out.size();
-  out += field;
+// Copies the field to `out` and a TAB after it; returns the position after the TAB.
+char* PutField(char* out, std::string_view field) {
+  char* const end = std::copy(field.begin(), field.end(), out);
   // TAB, CR and LF are single bytes that never occur inside a GBK character.
-  for (std::size_t i = start; i < out.size(); ++i) {
-    if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
-  }
-  out += '\t';
+  std::replace_if(
+      out, end, [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  *end = '\t';
+  return end + 1;
 }
 
-// The fields of one line; a final TAB ends the last field rather than starting another.
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The fields of one line into `fields` (kept between lines, so that no line allocates); a
+// final TAB ends the last field rather than starting another.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t start = 0;
   for (std::size_t tab = line.find('\t'); tab != std::string_view::npos;
        tab = line.find('\t', start)) {
@@ -25,27 +26,27 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     start = tab + 1;
   }
   if (start < line.size()) fields.push_back(line.substr(start));
-  return fields;
 }
 
 }  // namespace
 
 Text BuildExportText(const ListColumns& table) {
   const std::size_t columnCount = table.cells.size();
-  std::size_t size = 2 * table.rowCount + 256;
-  for (const std::vector<Text>& column : table.cells) {
-    for (const Text& cell : column) size += cell.size() + 1;
-  }
-  Text text;
-  text.reserve(size);
-  for (const Text& title : table.titles) AppendField(text, title);
-  text += "\r\n";
+  // The size is known exactly: the text is made in place, with no appends.
+  std::size_t size = 2 * (table.rowCount + 1);
+  for (const Text& title : table.titles) size += title.size() + 1;
+  for (const PackedColumn& column : table.cells) size += column.ByteCount() + table.rowCount;
+  Text text(size, '\0');
+  char* out = text.data();
+  for (const Text& title : table.titles) out = PutField(out, title);
+  out = std::copy_n("\r\n", 2, out);
   for (std::size_t row = 0; row < table.rowCount; ++row) {
     for (std::size_t column = 0; column < columnCount; ++column) {
-      AppendField(text, table.cells[column][row]);
+      out = PutField(out, table.cells[column][row]);
     }
-    text += "\r\n";
+    out = std::copy_n("\r\n", 2, out);
   }
+  text.resize(out - text.data());
   return text;
 }
 
@@ -54,6 +55,10 @@ Text BuildExportText(ResultList& list) { return BuildExportText(ReadListColumns(
 TableRows ReadTabText(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return ReadFailure("不是文本文件");
   TableRows table;
+  // One row a line: reserved at once, so that the rows are not copied as the vector grows.
+  table.rows.reserve(
+      std::min<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') + 1, kMaxTableRows));
+  std::vector<std::string_view> fields;
   bool headerSeen = false;
   std::size_t lineNumber = 0;
   for (std::size_t start = 0; start < bytes.size();) {
@@ -65,7 +70,7 @@ TableRows ReadTabText(std::string_view bytes) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     if (line.empty()) continue;
 
-    const std::vector<std::string_view> fields = SplitFields(line);
+    SplitFields(line, fields);
     if (!headerSeen) {
       if (!IsListHeader(std::vector<Text>(fields.begin(), fields.end()))) {
         return ReadFailure("第一行不是关键词列表的表头");

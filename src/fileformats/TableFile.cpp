@@ -9,7 +9,6 @@
 #include "fileformats/CsvText.h"
 #include "fileformats/TabText.h"
 #include "fileformats/XlsxFile.h"
-#include "text/Numbers.h"
 
 namespace kwq {
 namespace {
@@ -77,15 +76,10 @@ TableRows ReadTableFile(const std::string& utf8Path) {
 }
 
 int AppendTableRows(ResultList& list, std::vector<KeywordRow> rows) {
-  int next = list.RowCount() + 1;
-  int added = 0;
-  for (KeywordRow& row : rows) {
-    row[kColNumber] = IntegerToText(next);
-    if (list.AppendRowIfNewKeyword(row) < 0) continue;
-    ++next;
-    ++added;
-  }
-  return added;
+  // One call for the whole file: the rows move into the list instead of being copied.
+  const std::vector<int> placed = list.AppendRowsIfNewKeyword(std::move(rows), list.RowCount() + 1);
+  return static_cast<int>(
+      std::count_if(placed.begin(), placed.end(), [](int row) { return row >= 0; }));
 }
 
 }  // namespace kwq

@@ -21,12 +21,13 @@ TableRows WrongColumnCount(std::size_t line, std::size_t columns) {
 
 ListColumns ReadListColumns(ResultList& list) {
   ListColumns table;
-  const int columnCount = list.ColumnCount();
-  table.rowCount = columnCount > 0 ? SIZE_MAX : 0;
-  for (int column = 0; column < columnCount; ++column) {
-    table.titles.push_back(list.GetColumnTitle(column));
-    table.cells.push_back(list.ReadColumn(column));
-    table.rowCount = std::min(table.rowCount, table.cells.back().size());
+  table.cells = list.ReadPackedColumns();
+  for (std::size_t column = 0; column < table.cells.size(); ++column) {
+    table.titles.push_back(list.GetColumnTitle(static_cast<int>(column)));
+  }
+  table.rowCount = table.cells.empty() ? 0 : SIZE_MAX;
+  for (const PackedColumn& column : table.cells) {
+    table.rowCount = std::min(table.rowCount, column.size());
   }
   return table;
 }

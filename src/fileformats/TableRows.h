@@ -25,15 +25,15 @@ TableRows ReadFailure(std::string_view utf8Reason);
 TableRows LineFailure(std::size_t line, std::string_view utf8Reason);
 TableRows WrongColumnCount(std::size_t line, std::size_t columns);
 
-// The list's titles and cells column by column, read at one moment; every column holds
-// rowCount cells.
+// The list's titles and cells column by column; every column holds rowCount cells.
 struct ListColumns {
   std::vector<Text> titles;
-  std::vector<std::vector<Text>> cells;
+  std::vector<PackedColumn> cells;
   std::size_t rowCount = 0;
 };
 
-// Column by column: a whole-row read would copy the table into one huge block first.
+// The cells in one read, each column packed into one block: a read of whole rows or of a
+// string a cell would cost several times the memory.
 ListColumns ReadListColumns(ResultList& list);
 
 // Whether a header row (GBK titles) is the list's: the eleven titles, each with or without

@@ -1,6 +1,7 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <optional>
 
 #include "fileformats/CellNumbers.h"
+#include "fileformats/Utf8Column.h"
 #include "fileformats/XlsxFile.h"
 #include "text/Codepage.h"
 
@@ -223,6 +225,7 @@ Text NumberCellText(int column, std::string_view value, bool header) {
 // The first sheet: its rows, the first with content being the header.
 class SheetHandler : public XmlHandler {
  public:
+  // `shared`: the shared strings, in GBK.
   explicit SheetHandler(const std::vector<std::string>& shared) : shared_(shared) {}
 
   std::vector<Text> header;
@@ -230,10 +233,13 @@ class SheetHandler : public XmlHandler {
   std::vector<KeywordRow> rows;
 
   void Start(std::string_view name, const XML_Char** attributes) override {
-    if (name == "row") {
+    if (name == "dimension") {
+      ReserveRows(Attribute(attributes, "ref"));
+    } else if (name == "row") {
       const XML_Char* number = Attribute(attributes, "r");
       rowNumber_ = number != nullptr ? std::strtoull(number, nullptr, 10) : rowNumber_ + 1;
       row_ = KeywordRow();
+      rowUtf8_ = 0;
       rowColumns_ = 0;
       nextColumn_ = 0;
     } else if (name == "c") {
@@ -275,6 +281,7 @@ class SheetHandler : public XmlHandler {
   void EndCell() {
     if (!failure.empty() || column_ < 0) return;
     Text text;
+    bool utf8 = false;  // left in UTF-8 for ConvertTexts
     if (type_ == "s") {
       std::size_t index = 0;
       const auto [end, error] =
@@ -283,17 +290,36 @@ class SheetHandler : public XmlHandler {
         failure = "第 " + std::to_string(rowNumber_) + " 行：共享字符串不存在";
         return;
       }
-      text = Utf8ToGbk(Unescape(shared_[index]));
+      text = shared_[index];
     } else if (type_ == "n") {
       text = NumberCellText(column_, value_, !headerSeen);
     } else if (type_ == "b") {
       text = value_ == "1" ? "TRUE" : "FALSE";
     } else {  // inlineStr, str (a formula's text), e (an error such as #DIV/0!)
-      text = Utf8ToGbk(Unescape(value_));
+      text = Unescape(value_);
+      // Converted with the sheet's other texts, unless it is in the header (checked at its
+      // end) or holds a zero byte (its conversion ends there, and may be empty).
+      utf8 = headerSeen && text.find('\0') == Text::npos;
+      if (!utf8) text = Utf8ToGbk(text);
     }
     if (text.empty()) return;
     rowColumns_ = std::max(rowColumns_, column_ + 1);
-    if (column_ < kColumnCount) row_[column_] = std::move(text);
+    if (column_ >= kColumnCount) return;
+    row_[column_] = std::move(text);
+    const unsigned bit = 1u << column_;
+    rowUtf8_ = utf8 ? rowUtf8_ | bit : rowUtf8_ & ~bit;
+  }
+
+  // The sheet's extent ("A1:K100001") reserves the rows at once, so that they are not
+  // copied as the vector grows.
+  void ReserveRows(const XML_Char* extent) {
+    if (extent == nullptr) return;
+    std::string_view last(extent);
+    last = last.substr(last.find(':') + 1);
+    last.remove_prefix(std::min(last.find_first_of("0123456789"), last.size()));
+    std::size_t count = 0;
+    std::from_chars(last.data(), last.data() + last.size(), count);
+    rows.reserve(std::min(count, kMaxTableRows));
   }
 
   void EndRow() {
@@ -313,13 +339,29 @@ class SheetHandler : public XmlHandler {
       failure = "行数超过上限";
     } else {
       rows.push_back(std::move(row_));
+      for (int column = 0; column < kColumnCount; ++column) {
+        if ((rowUtf8_ & (1u << column)) != 0) utf8Cells_.emplace_back(rows.size() - 1, column);
+      }
     }
   }
 
+ public:
+  // The text cells still in UTF-8, in GBK: one conversion for the sheet, not one a cell.
+  void ConvertTexts() {
+    std::vector<Text*> texts;
+    texts.reserve(utf8Cells_.size());
+    for (const auto& [row, column] : utf8Cells_) texts.push_back(&rows[row][column]);
+    Utf8TextsToGbk(texts);
+    utf8Cells_.clear();
+  }
+
+ private:
   const std::vector<std::string>& shared_;
   TextCollector text_;
   std::size_t rowNumber_ = 0;
   KeywordRow row_;
+  unsigned rowUtf8_ = 0;  // the row's cells still in UTF-8, a bit a column
+  std::vector<std::pair<std::size_t, int>> utf8Cells_;  // rows' cells still in UTF-8
   int rowColumns_ = 0;
   int nextColumn_ = 0;
   int column_ = -1;
@@ -362,6 +404,12 @@ TableRows ReadXlsxFile(const std::string& path) {
       PartResult::kFailed) {
     return ReadFailure(reason);
   }
+  std::vector<Text*> sharedTexts;
+  for (std::string& text : shared.strings) {
+    text = Unescape(text);
+    sharedTexts.push_back(&text);
+  }
+  Utf8TextsToGbk(sharedTexts);
   SheetHandler sheet(shared.strings);
   switch (ParsePart(archive.get(), sheetPart.c_str(), kMaxSheetBytes, sheet, reason)) {
     case PartResult::kDone:
@@ -372,6 +420,7 @@ TableRows ReadXlsxFile(const std::string& path) {
       return ReadFailure(reason);
   }
   if (!sheet.headerSeen) return ReadFailure("文件是空的");
+  sheet.ConvertTexts();
   return {std::move(sheet.rows), {}};
 }
 

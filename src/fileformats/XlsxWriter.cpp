@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fileformats/CellNumbers.h"
+#include "fileformats/Utf8Column.h"
 #include "fileformats/XlsxFile.h"
 #include "text/Codepage.h"
 
@@ -113,10 +114,12 @@ std::error_code WriteXlsxFile(const ListColumns& table, const std::string& path,
       return MakeError(error);
     }
   }
+  std::vector<Utf8Column> utf8(table.cells.begin(), table.cells.begin() + columnCount);
+  std::string stringCell;  // the writer wants zero-terminated texts
   for (std::size_t row = 0; row < rowCount; ++row) {
     const auto sheetRow = static_cast<lxw_row_t>(row + 1);
     for (int column = 0; column < columnCount; ++column) {
-      const Text& cell = table.cells[column][row];
+      const std::string_view cell = table.cells[column][row];
       if (cell.empty()) continue;
       lxw_error error = LXW_NO_ERROR;
       if (const std::optional<double> value = CellValue(column, cell)) {
@@ -126,7 +129,8 @@ std::error_code WriteXlsxFile(const ListColumns& table, const std::string& path,
         error = worksheet_write_number(sheet, sheetRow, column, *value, format);
       } else {
         // A string cell: the text as shown, never read as a formula.
-        error = worksheet_write_string(sheet, sheetRow, column, GbkToUtf8(cell).c_str(), nullptr);
+        stringCell = utf8[column][row];
+        error = worksheet_write_string(sheet, sheetRow, column, stringCell.c_str(), nullptr);
       }
       if (error) return MakeError(error);
     }

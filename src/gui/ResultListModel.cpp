@@ -261,6 +261,10 @@ std::vector<Text> ResultListModel::ReadColumn(int column) {
   return ui_.Call([&] { return rows_.ReadColumn(column); }, std::vector<Text>());
 }
 
+std::vector<PackedColumn> ResultListModel::ReadPackedColumns() {
+  return ui_.Call([&] { return rows_.ReadPackedColumns(); }, std::vector<PackedColumn>());
+}
+
 void ResultListModel::WriteColumn(int column, const std::vector<Text>& texts) {
   ui_.Call([&] {
     FlushAppends();

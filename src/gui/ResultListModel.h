@@ -60,6 +60,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   std::vector<int> AppendRowsIfNewKeyword(std::vector<KeywordRow> rows, int firstNumber) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
+  std::vector<PackedColumn> ReadPackedColumns() override;
   void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ListRows.h"
+#include "fileformats/Utf8Column.h"
 #include "text/Codepage.h"
 
 namespace kwq {
@@ -92,6 +93,57 @@ INSTANTIATE_TEST_SUITE_P(
                 "第 4 行：应有 11 列，实有 2 列"},
         BadCase{"NotUtf8", "1,\xC1\xAC,,,,,,,,,\r\n", "不是 UTF-8 文本"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kwq
+
+namespace kwq {
+namespace {
+
+// A column is converted as one text; each cell must still come out as its own conversion,
+// also next to cells whose GBK is broken (a lead byte at the end would swallow the next
+// cell's first byte if it were converted in line).
+TEST(Utf8ColumnTest, EachCellAsConvertedAlone) {
+  const std::vector<std::string> cells = {G("连衣裙"),
+                                          "",
+                                          "plain",
+                                          "lead at end\x81",
+                                          G("女"),
+                                          "\x81"
+                                          "a",
+                                          "\xFF"
+                                          "b",
+                                          "bad trail\x81\x7F"
+                                          "c",
+                                          "euro\x80",
+                                          std::string("zero\0byte", 9),
+                                          G("两\n行"),
+                                          G("夏季") + std::string("\0", 1) + G("新"),
+                                          G("新款"),
+                                          "\x81"};
+  PackedColumn packed;
+  for (const std::string& cell : cells) packed.Append(cell);
+  const Utf8Column utf8(packed);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(utf8[i], CellToUtf8(cells[i])) << i;
+  }
+  EXPECT_EQ(utf8[0], "连衣裙");
+  EXPECT_EQ(utf8[4], "女");
+}
+
+// The reverse, as the .xlsx reader uses it: each text as Utf8ToGbk gives it alone.
+TEST(Utf8ColumnTest, TextsToGbkEachAsConvertedAlone) {
+  const std::vector<std::string> texts = {
+      "连衣裙", "", "plain", "两\n行", "😀 不在 GBK", std::string("零\0字节", 10), "夏季新款"};
+  std::vector<Text> converted(texts.begin(), texts.end());
+  std::vector<Text*> pointers;
+  for (Text& text : converted) pointers.push_back(&text);
+  Utf8TextsToGbk(pointers);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(converted[i], Utf8ToGbk(texts[i])) << i;
+  }
+  EXPECT_EQ(converted[6], G("夏季新款"));
+}
 
 }  // namespace
 }  // namespace kwq

@@ -189,6 +189,7 @@ TableRows ReadCsvText(std::string_view bytes) {
     if (fields.size() == 1 && fields[0].empty()) continue;  // an empty line
     if (!headerSeen) {
       std::vector<Text> titles;
+      titles.reserve(fields.size());
       for (const std::string& field : fields) titles.push_back(FieldToGbk(field));
       if (!IsListHeader(titles)) return ReadFailure("第一行不是关键词列表的表头");
       headerSeen = true;

@@ -65,6 +65,7 @@ bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& wind
   // Read before the dialog: the file holds the list as it was at the click.
   const ListColumns table = ReadListColumns(list);
   std::vector<std::string> fileTypes;
+  fileTypes.reserve(kFileTypes.size());
   for (const FileType& type : kFileTypes) fileTypes.emplace_back(type.filter);
   const std::optional<DesktopServices::SaveChoice> chosen =
       desktop.AskSaveFileName(desktop.DesktopFolder(), fileTypes);

@@ -145,8 +145,7 @@ fs::path SetAside(const fs::path& file) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
-  const fs::path aside =
-      file.parent_path() / ("list.damaged-" + std::to_string(seconds) + ".sqlite3");
+  fs::path aside = file.parent_path() / ("list.damaged-" + std::to_string(seconds) + ".sqlite3");
   std::error_code ignored;
   fs::rename(file, aside, ignored);
   fs::rename(SideFile(file, "-wal"), SideFile(aside, "-wal"), ignored);

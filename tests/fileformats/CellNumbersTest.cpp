@@ -111,7 +111,9 @@ TEST(CellValueTest, NumberExactlyWhenStoredValuePrintsAsTheText) {
       const bool expected = CellValueText(column, AsStored(value)) == cell;
       const std::optional<double> got = CellValue(column, cell);
       ASSERT_EQ(got.has_value(), expected) << "column " << column << ": " << cell;
-      if (got) EXPECT_EQ(*got, value) << cell;
+      if (got) {
+        EXPECT_EQ(*got, value) << cell;
+      }
       numbers += expected;
     }
   }

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kPrefilledRows = 20000;
+constexpr std::size_t kBatchRows = 2000;
 
 std::string ReadAnswer(const char* name) {
   const std::string path = std::string(KWQ_BENCH_DATA) + "/" + name;
@@ -65,15 +66,23 @@ void BM_AnswerToRows(benchmark::State& state) {
   PrefillTable(list);
   kwq::ParsedAnswer::Regexes regexes;
   std::vector<int> appended;
+  std::vector<kwq::PackedCells> pending;
   for (auto _ : state) {
     const kwq::ParsedAnswer answer = ReadBody(body, reader, regexes);
+    // As the search does it: packed rows, appended in batches of up to 2,000.
     int rowNumber = 0;
-    for (int k = 1; k <= answer.WordCount(); ++k) {
-      if (list.AppendRowIfNewKeyword(
-              kwq::RelatedWordRow(answer, k, std::to_string(rowNumber + 1))) >= 0) {
-        ++rowNumber;
+    const auto flush = [&] {
+      for (int added : list.AppendPackedRowsIfNewKeyword(std::move(pending), rowNumber + 1)) {
+        if (added >= 0) ++rowNumber;
       }
+      pending.clear();
+    };
+    for (int k = 1; k <= answer.WordCount(); ++k) {
+      const std::string number = std::to_string(rowNumber + pending.size() + 1);
+      pending.push_back(kwq::RelatedWordCells(answer, k, number));
+      if (pending.size() == kBatchRows) flush();
     }
+    flush();
     state.PauseTiming();
     if (rowNumber != answer.WordCount()) state.SkipWithError("rows missing");
     appended.clear();

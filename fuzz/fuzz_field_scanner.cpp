@@ -79,8 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 1; k <= scanned.WordCount(); ++k) {
     const KeywordRow a = RelatedWordRow(scanned, k, "1");
     const KeywordRow b = RelatedWordRow(reference, k, "1");
+    // The packed row the search appends, made without a text per cell.
+    const KeywordRow packed = RelatedWordCells(scanned, k, "1").Unpack();
     for (int column = 0; column < kColumnCount; ++column) {
       if (a[column] != b[column]) Differ("row", column, k, a[column], b[column]);
+      if (packed[column] != b[column]) Differ("packed row", column, k, packed[column], b[column]);
     }
   }
   return 0;

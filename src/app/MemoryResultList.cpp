@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "text/Numbers.h"
+
 namespace kwq {
 
 MemoryResultList::MemoryResultList() {
@@ -153,8 +155,12 @@ int MemoryResultList::AppendFullRow(const KeywordRow& cells) {
 
 int MemoryResultList::AppendRowIfNewKeyword(const KeywordRow& cells) {
   std::lock_guard lock(mutex_);
-  if (keywordCounts_.contains(TrimSpaces(cells[kColKeyword]))) return -1;
-  return AppendLocked(cells);
+  if (!IndexAddIfNew(cells[kColKeyword])) return -1;
+  Row& row = rows_.emplace_back();
+  row.cells = PackedCells(cells);
+  const int index = static_cast<int>(rows_.size()) - 1;
+  ChangedFrom(index);
+  return index;
 }
 
 std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
@@ -163,14 +169,31 @@ std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow
   added.reserve(rows.size());
   std::lock_guard lock(mutex_);
   for (KeywordRow& cells : rows) {
-    if (keywordCounts_.contains(TrimSpaces(cells[kColKeyword]))) {
+    if (!IndexAddIfNew(cells[kColKeyword])) {
       added.push_back(-1);
       continue;
     }
     cells[kColNumber] = std::to_string(firstNumber++);
-    Row& row = rows_.emplace_back();
-    row.cells = PackedCells(cells);
-    IndexAdd(cells[kColKeyword]);
+    rows_.emplace_back().cells = PackedCells(cells);
+    added.push_back(static_cast<int>(rows_.size()) - 1);
+    ChangedFrom(added.back());
+  }
+  return added;
+}
+
+std::vector<int> MemoryResultList::AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
+                                                                int firstNumber) {
+  std::vector<int> added;
+  added.reserve(rows.size());
+  std::lock_guard lock(mutex_);
+  for (PackedCells& cells : rows) {
+    if (!IndexAddIfNew(cells[kColKeyword])) {
+      added.push_back(-1);
+      continue;
+    }
+    char number[kMaxNumberChars];
+    cells.Set(kColNumber, {number, WriteIntegerText(firstNumber++, number)});
+    rows_.emplace_back().cells = std::move(cells);
     added.push_back(static_cast<int>(rows_.size()) - 1);
     ChangedFrom(added.back());
   }
@@ -384,6 +407,11 @@ int MemoryResultList::AppendLocked(const KeywordRow& cells) {
 }
 
 void MemoryResultList::IndexAdd(std::string_view keyword) { ++keywordCounts_[TrimSpaces(keyword)]; }
+
+bool MemoryResultList::IndexAddIfNew(std::string_view keyword) {
+  // One look-up: a duplicate is rare, so the copy of its keyword made for nothing costs little.
+  return keywordCounts_.try_emplace(Text(TrimSpacesView(keyword)), 1).second;
+}
 
 void MemoryResultList::IndexRemove(std::string_view keyword) {
   auto it = keywordCounts_.find(TrimSpaces(keyword));

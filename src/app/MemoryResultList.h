@@ -38,6 +38,8 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   int AppendFullRow(const KeywordRow& cells) override;
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
   std::vector<int> AppendRowsIfNewKeyword(std::vector<KeywordRow> rows, int firstNumber) override;
+  std::vector<int> AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
+                                                int firstNumber) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
   std::vector<PackedColumn> ReadPackedColumns() override;
@@ -74,6 +76,8 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int AppendLocked(const KeywordRow& cells);
   void IndexAdd(std::string_view keyword);
+  // Adds the keyword unless it is there; false when it is.
+  bool IndexAddIfNew(std::string_view keyword);
   void IndexRemove(std::string_view keyword);
   // Deletes the rows flagged in `doomed` (one flag per row); returns them, as TakeRows.
   std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);

@@ -21,6 +21,7 @@ class PackedCells {
     for (int column = 0; column < kColumnCount; ++column) views[column] = cells[column];
     Pack(views);
   }
+  explicit PackedCells(const std::array<std::string_view, kColumnCount>& cells) { Pack(cells); }
 
   std::string_view operator[](int column) const {
     if (!data_) return {};

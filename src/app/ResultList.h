@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/KeywordRow.h"
+#include "app/PackedCells.h"
 
 namespace kwq {
 
@@ -94,6 +95,9 @@ class ResultList {
   // added before it. The rows added are numbered (column 0) firstNumber, firstNumber + 1, ...
   // in order. Returns each row's new index, or -1 for a duplicate.
   virtual std::vector<int> AppendRowsIfNewKeyword(std::vector<KeywordRow> rows, int firstNumber);
+  // The same for packed rows, which the list keeps as they are (their number cell rewritten).
+  virtual std::vector<int> AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
+                                                        int firstNumber);
   // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
   virtual int FindKeyword(std::string_view trimmedKeyword) = 0;
   virtual std::vector<Text> ReadColumn(int column) = 0;
@@ -127,6 +131,14 @@ class ResultList {
   // Writes j + 1 into column 0 of every row j.
   virtual void RenumberRows() = 0;
 };
+
+inline std::vector<int> ResultList::AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
+                                                                 int firstNumber) {
+  std::vector<KeywordRow> unpacked;
+  unpacked.reserve(rows.size());
+  for (const PackedCells& row : rows) unpacked.push_back(row.Unpack());
+  return AppendRowsIfNewKeyword(std::move(unpacked), firstNumber);
+}
 
 inline std::vector<int> ResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
                                                            int firstNumber) {

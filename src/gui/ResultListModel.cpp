@@ -253,6 +253,17 @@ std::vector<int> ResultListModel::AppendRowsIfNewKeyword(std::vector<KeywordRow>
       std::vector<int>{});
 }
 
+std::vector<int> ResultListModel::AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
+                                                               int firstNumber) {
+  return ui_.Call(
+      [&] {
+        std::vector<int> added = rows_.AppendPackedRowsIfNewKeyword(std::move(rows), firstNumber);
+        for (int row : added) NoteAppended(row);
+        return added;
+      },
+      std::vector<int>{});
+}
+
 int ResultListModel::FindKeyword(std::string_view trimmedKeyword) {
   return ui_.Call([&] { return rows_.FindKeyword(trimmedKeyword); }, -1);
 }

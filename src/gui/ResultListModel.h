@@ -58,6 +58,8 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   int AppendFullRow(const KeywordRow& cells) override;
   int AppendRowIfNewKeyword(const KeywordRow& cells) override;
   std::vector<int> AppendRowsIfNewKeyword(std::vector<KeywordRow> rows, int firstNumber) override;
+  std::vector<int> AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
+                                                int firstNumber) override;
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
   std::vector<PackedColumn> ReadPackedColumns() override;

@@ -1,6 +1,7 @@
 #include "query/QueryWorker.h"
 
 #include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "query/QuerySettings.h"
 #include "query/ResponseParser.h"
 #include "session/CookieStore.h"
+#include "text/Numbers.h"
 #include "text/Text.h"
 
 namespace kwq {
@@ -72,7 +74,7 @@ class SearchRun {
   QuerySettings settings_;
   int rowNumber_ = 0;
   bool stopSeen_ = false;
-  std::vector<KeywordRow> pendingRows_;
+  std::vector<PackedCells> pendingRows_;
   std::chrono::steady_clock::time_point pendingSince_;
 };
 
@@ -83,9 +85,9 @@ void SearchRun::SetStatus(const Text& text) {
 
 void SearchRun::FlushRows() {
   if (pendingRows_.empty()) return;
-  std::vector<KeywordRow> rows;
+  std::vector<PackedCells> rows;
   rows.swap(pendingRows_);
-  for (int added : ctx_.list.AppendRowsIfNewKeyword(std::move(rows), rowNumber_ + 1)) {
+  for (int added : ctx_.list.AppendPackedRowsIfNewKeyword(std::move(rows), rowNumber_ + 1)) {
     if (added < 0) continue;
     ++rowNumber_;
     Report(&RunObserver::RowAdded);
@@ -182,9 +184,13 @@ void SearchRun::HandleWords(const ParsedAnswer& answer, const Text& seed) {
 
 bool SearchRun::RelatedWordStep(const ParsedAnswer& answer, int k) {
   if (StopSeen(Checkpoint::kBeforeWordRow)) return false;
-  // Numbered when appended: a number is spent only when the row is really added.
+  // Numbered when appended: a number is spent only when the row is really added. Made with
+  // the number it gets when no row before it is a duplicate, which the list then rewrites in
+  // place.
   if (pendingRows_.empty()) pendingSince_ = std::chrono::steady_clock::now();
-  pendingRows_.push_back(RelatedWordRow(answer, k, Text()));
+  char number[kMaxNumberChars];
+  const auto expected = static_cast<std::int64_t>(rowNumber_ + pendingRows_.size() + 1);
+  pendingRows_.push_back(RelatedWordCells(answer, k, {number, WriteIntegerText(expected, number)}));
   if (pendingRows_.size() >= kRowBatchSize ||
       std::chrono::steady_clock::now() - pendingSince_ >= kRowBatchAge) {
     FlushRows();

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 #include "query/FieldScanner.h"
 #include "text/Codepage.h"
@@ -16,13 +15,16 @@ namespace {
 
 const Text kEmpty;
 
-// A text holding the whole number, or the real one's text when it has no integer form.
-Text WholeNumberText(double value) {
+// Room for a cell text made from numbers: a number text and a "%" after it.
+using CellChars = std::array<char, kMaxNumberChars + 1>;
+
+// The whole number's text, or the real one's text when it has no integer form.
+std::size_t WriteWholeNumberText(double value, char* out) {
   constexpr double kLimit = 9.2e18;  // inside the int64 range
   if (std::isfinite(value) && std::fabs(value) < kLimit) {
-    return IntegerToText(static_cast<std::int64_t>(value));
+    return WriteIntegerText(static_cast<std::int64_t>(value), out);
   }
-  return NumberToText(value);
+  return WriteNumberText(value, out);
 }
 
 // ReplaceAll(text, needle, "") with a prepared needle: occurrences found left to right,
@@ -39,11 +41,12 @@ Text RemoveAll(std::string_view text, const TextFinder& needle) {
 }
 
 // The text of a plain decimal ("-"? digits ("." digits)?, nothing else) times 10^shift, made
-// by moving its decimal point; only the whole part counts when `wholePartOnly`. Nothing when the
-// value is not that plain, or when the result has more than 13 significant digits or lies
-// outside 10^-4 <= |x| < 10^13: inside, the double arithmetic's error (two roundings) is far
-// below half a 13th digit, so NumberToText of the computed value gives the same text.
-std::optional<Text> PointShifted(std::string_view value, int shift, bool wholePartOnly) {
+// by moving its decimal point; only the whole part counts when `wholePartOnly`. Written to
+// `out` (at most 20 bytes); returns its length, or 0 when the value is not that plain, or when
+// the result has more than 13 significant digits or lies outside 10^-4 <= |x| < 10^13: inside,
+// the double arithmetic's error (two roundings) is far below half a 13th digit, so
+// NumberToText of the computed value gives the same text.
+std::size_t WritePointShifted(std::string_view value, int shift, bool wholePartOnly, char* out) {
   const bool negative = !value.empty() && value[0] == '-';
   if (negative) value.remove_prefix(1);
   const std::size_t point = std::min(value.find('.'), value.size());
@@ -52,32 +55,90 @@ std::optional<Text> PointShifted(std::string_view value, int shift, bool wholePa
   const auto allDigits = [](std::string_view digits) {
     return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  if (whole.empty() || whole.size() > 20 || !allDigits(whole)) return std::nullopt;
-  if (point < value.size() && (fraction.empty() || !allDigits(fraction))) return std::nullopt;
+  if (whole.empty() || whole.size() > 20 || !allDigits(whole)) return 0;
+  if (point < value.size() && (fraction.empty() || !allDigits(fraction))) return 0;
   if (wholePartOnly) fraction = {};
 
-  std::string digits;
-  digits.reserve(whole.size() + fraction.size());
-  digits.append(whole).append(fraction);
-  long pointAt = static_cast<long>(whole.size()) + shift;  // digits before the point
-  const std::size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos) return Text("0");  // also "-0"
-  digits.erase(0, first);
-  pointAt -= static_cast<long>(first);
-  digits.erase(digits.find_last_not_of('0') + 1);
-  const long exponent = pointAt - 1;
-  if (digits.size() > 13 || exponent < -4 || exponent > 12) return std::nullopt;
-
-  Text text = negative ? "-" : "";
-  const auto count = static_cast<long>(digits.size());
-  if (pointAt <= 0) {
-    text.append("0.").append(static_cast<std::size_t>(-pointAt), '0').append(digits);
-  } else if (pointAt >= count) {
-    text.append(digits).append(static_cast<std::size_t>(pointAt - count), '0');
-  } else {
-    text.append(digits, 0, pointAt).append(".").append(digits, pointAt);
+  // The digits of both parts read as one run, its zeros at either end left out.
+  const std::size_t count = whole.size() + fraction.size();
+  const auto digitAt = [&](std::size_t i) {
+    return i < whole.size() ? whole[i] : fraction[i - whole.size()];
+  };
+  std::size_t first = 0;
+  while (first < count && digitAt(first) == '0') ++first;
+  if (first == count) {  // also "-0"
+    out[0] = '0';
+    return 1;
   }
-  return text;
+  std::size_t last = count;
+  while (digitAt(last - 1) == '0') --last;
+  const auto significant = static_cast<long>(last - first);
+  const long pointAt = static_cast<long>(whole.size()) + shift - static_cast<long>(first);
+  const long exponent = pointAt - 1;  // pointAt: digits before the point
+  if (significant > 13 || exponent < -4 || exponent > 12) return 0;
+
+  char* at = out;
+  const auto putDigits = [&](long from, long to) {
+    for (long i = from; i < to; ++i) *at++ = digitAt(first + static_cast<std::size_t>(i));
+  };
+  const auto putZeros = [&](long n) { at = std::fill_n(at, n, '0'); };
+  if (negative) *at++ = '-';
+  if (pointAt <= 0) {
+    *at++ = '0';
+    *at++ = '.';
+    putZeros(-pointAt);
+    putDigits(0, significant);
+  } else if (pointAt >= significant) {
+    putDigits(0, significant);
+    putZeros(pointAt - significant);
+  } else {
+    putDigits(0, pointAt);
+    *at++ = '.';
+    putDigits(pointAt, significant);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// ConvertField written to `out`; the text of a kText field stays where it is.
+std::string_view ConvertFieldInto(const FieldRule& rule, std::string_view value, CellChars& out) {
+  char* text = out.data();
+  std::size_t size = 0;
+  switch (rule.conversion) {
+    case FieldConversion::kText:
+      return value;
+    case FieldConversion::kRounded:
+      size = WriteNumberText(RoundNumber(TextToNumber(value)), text);
+      break;
+    case FieldConversion::kPercent:
+      size = WritePointShifted(value, 2, false, text);
+      if (size == 0) size = WriteNumberText(TextToNumber(value) * 100, text);
+      text[size++] = '%';
+      break;
+    case FieldConversion::kWholeNumber:
+      size = WriteWholeNumberText(RoundNumber(TextToNumber(value)), text);
+      break;
+    case FieldConversion::kHundredths:
+      size = WritePointShifted(value, -2, true, text);
+      if (size == 0) size = WriteNumberText(static_cast<double>(TextToInteger(value)) * 0.01, text);
+      break;
+    case FieldConversion::kPercentValue:
+      size = WritePointShifted(value, 2, false, text);
+      if (size == 0) size = WriteNumberText(TextToNumber(value) * 100, text);
+      break;
+  }
+  return {text, size};
+}
+
+std::string_view WriteCompetition(std::string_view popularity, std::string_view goodsCount,
+                                  CellChars& out) {
+  const double competition = TextToNumber(popularity) / TextToNumber(goodsCount) * 1000;
+  return {out.data(), WriteNumberText(RoundNumber(competition), out.data())};
+}
+
+std::string_view WriteTransactionCost(std::string_view clickPrice,
+                                      std::string_view conversionPercent, CellChars& out) {
+  const double cost = TextToNumber(clickPrice) * 100 / TextToNumber(conversionPercent);
+  return {out.data(), WriteNumberText(RoundNumber(cost), out.data())};
 }
 
 }  // namespace
@@ -101,24 +162,8 @@ Text StripMatch(const FieldRule& rule, std::string_view match) {
 }
 
 Text ConvertField(const FieldRule& rule, std::string_view value) {
-  switch (rule.conversion) {
-    case FieldConversion::kText:
-      return Text(value);
-    case FieldConversion::kRounded:
-      return NumberToText(RoundNumber(TextToNumber(value)));
-    case FieldConversion::kPercent:
-      if (auto shifted = PointShifted(value, 2, false)) return *shifted + "%";
-      return NumberToText(TextToNumber(value) * 100) + "%";
-    case FieldConversion::kWholeNumber:
-      return WholeNumberText(RoundNumber(TextToNumber(value)));
-    case FieldConversion::kHundredths:
-      if (auto shifted = PointShifted(value, -2, true)) return *shifted;
-      return NumberToText(static_cast<double>(TextToInteger(value)) * 0.01);
-    case FieldConversion::kPercentValue:
-      if (auto shifted = PointShifted(value, 2, false)) return *shifted;
-      return NumberToText(TextToNumber(value) * 100);
-  }
-  return Text();
+  CellChars chars;
+  return Text(ConvertFieldInto(rule, value, chars));
 }
 
 Text ExtractMatchValue(RegexObject& regex, const FieldRule& rule, std::string_view responseText,
@@ -128,12 +173,13 @@ Text ExtractMatchValue(RegexObject& regex, const FieldRule& rule, std::string_vi
 }
 
 Text ComputeCompetition(std::string_view popularity, std::string_view goodsCount) {
-  return NumberToText(RoundNumber(TextToNumber(popularity) / TextToNumber(goodsCount) * 1000));
+  CellChars chars;
+  return Text(WriteCompetition(popularity, goodsCount, chars));
 }
 
 Text ComputeTransactionCost(std::string_view clickPrice, std::string_view conversionPercent) {
-  return NumberToText(
-      RoundNumber(TextToNumber(clickPrice) * 100 / TextToNumber(conversionPercent)));
+  CellChars chars;
+  return Text(WriteTransactionCost(clickPrice, conversionPercent, chars));
 }
 
 ParsedAnswer::ParsedAnswer(Text responseText) : responseText_(std::move(responseText)) {
@@ -188,6 +234,23 @@ KeywordRow RelatedWordRow(const ParsedAnswer& answer, int k, Text numberText) {
   row[kColConversion] += '%';
   row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
   return row;
+}
+
+PackedCells RelatedWordCells(const ParsedAnswer& answer, int k, std::string_view numberText) {
+  std::array<CellChars, kColumnCount> chars;
+  std::array<std::string_view, kColumnCount> cells;
+  cells[kColNumber] = numberText;
+  for (const FieldRule& rule : kFieldRules) {
+    cells[rule.column] =
+        ConvertFieldInto(rule, answer.MatchValue(rule.column, k), chars[rule.column]);
+  }
+  cells[kColCost] =
+      WriteTransactionCost(cells[kColClickPrice], cells[kColConversion], chars[kColCost]);
+  chars[kColConversion][cells[kColConversion].size()] = '%';  // the text lies in its chars
+  cells[kColConversion] = {chars[kColConversion].data(), cells[kColConversion].size() + 1};
+  cells[kColCompetition] =
+      WriteCompetition(cells[kColPopularity], cells[kColGoodsCount], chars[kColCompetition]);
+  return PackedCells(cells);
 }
 
 }  // namespace kwq

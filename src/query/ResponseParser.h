@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/KeywordRow.h"
+#include "app/PackedCells.h"
 #include "regex/RegexObject.h"
 #include "text/Text.h"
 
@@ -107,5 +108,7 @@ class ParsedAnswer {
 // The row the search appends for word k: `numberText` in column 0, columns 1 to 10 with
 // "%" after the conversion rate of column 8.
 KeywordRow RelatedWordRow(const ParsedAnswer& answer, int k, Text numberText);
+// The same row packed, made without a text of its own per cell: what the search appends.
+PackedCells RelatedWordCells(const ParsedAnswer& answer, int k, std::string_view numberText);
 
 }  // namespace kwq

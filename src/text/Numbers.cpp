@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -153,35 +154,45 @@ double RoundNumber(double value) {
 }
 
 Text NumberToText(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  if (value == 0) return "0";  // also for -0
+  char buffer[kMaxNumberChars];
+  return Text(buffer, WriteNumberText(value, buffer));
+}
+
+Text IntegerToText(std::int64_t value) {
+  char buffer[kMaxNumberChars];
+  return Text(buffer, WriteIntegerText(value, buffer));
+}
+
+std::size_t WriteNumberText(double value, char* out) {
+  const auto put = [out](std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  };
+  if (std::isnan(value)) return put("nan");
+  if (std::isinf(value)) return put(value > 0 ? "inf" : "-inf");
+  if (value == 0) return put("0");  // also for -0
   // "%.13g" without printf: to_chars ignores the C locale, which a GUI may have changed.
-  char buffer[32];
   // Two quicker forms give the same text. Below 10^13 a whole number is its digits. A value
   // whose shortest exact form has at most 13 significant digits, 10^-4 <= |value| < 10^13,
   // is that form in fixed notation: rounding to 13 digits lands on it, as the rounding error is
   // far below half a 13th digit.
   const double magnitude = std::fabs(value);
   if (magnitude < 1e13) {
-    if (value == std::trunc(value)) return IntegerToText(static_cast<std::int64_t>(value));
+    if (value == std::trunc(value)) return WriteIntegerText(static_cast<std::int64_t>(value), out);
     if (magnitude >= 1e-4) {
-      const auto fixed =
-          std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-      if (fixed.ec == std::errc() && SignificantDigits(buffer, fixed.ptr) <= 13) {
-        return Text(buffer, fixed.ptr);
+      const auto fixed = std::to_chars(out, out + kMaxNumberChars, value, std::chars_format::fixed);
+      if (fixed.ec == std::errc() && SignificantDigits(out, fixed.ptr) <= 13) {
+        return static_cast<std::size_t>(fixed.ptr - out);
       }
     }
   }
   const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 13);
-  return Text(buffer, result.ptr);
+      std::to_chars(out, out + kMaxNumberChars, value, std::chars_format::general, 13);
+  return static_cast<std::size_t>(result.ptr - out);
 }
 
-Text IntegerToText(std::int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return Text(buffer, result.ptr);
+std::size_t WriteIntegerText(std::int64_t value, char* out) {
+  return static_cast<std::size_t>(std::to_chars(out, out + kMaxNumberChars, value).ptr - out);
 }
 
 Text FullWidthToAscii(std::string_view text) {

@@ -26,6 +26,13 @@ Text NumberToText(double value);
 
 Text IntegerToText(std::int64_t value);
 
+// Room for any text NumberToText or IntegerToText gives.
+inline constexpr std::size_t kMaxNumberChars = 32;
+// NumberToText and IntegerToText written to `out` (kMaxNumberChars bytes of room) without an
+// allocation, for texts made by the thousand; each returns the text's length.
+std::size_t WriteNumberText(double value, char* out);
+std::size_t WriteIntegerText(std::int64_t value, char* out);
+
 // The text with GBK full-width forms (０-９, ．, ％, －, the full-width space, ...) as their
 // ASCII counterparts, as TextToNumber reads them; every other character unchanged.
 Text FullWidthToAscii(std::string_view text);

@@ -51,7 +51,9 @@ Text ReplaceAll(std::string_view text, std::string_view from, std::string_view t
   return result;
 }
 
-Text TrimSpaces(std::string_view text) {
+Text TrimSpaces(std::string_view text) { return Text(TrimSpacesView(text)); }
+
+std::string_view TrimSpacesView(std::string_view text) {
   // Walk characters forward so that a full-width space is never taken from the second byte
   // of another character.
   std::size_t begin = text.size();
@@ -66,7 +68,7 @@ Text TrimSpaces(std::string_view text) {
     pos += length;
   }
   if (begin >= end) return {};
-  return Text(text.substr(begin, end - begin));
+  return text.substr(begin, end - begin);
 }
 
 Text RemoveSpaces(std::string_view text) {

@@ -36,6 +36,8 @@ Text ReplaceAll(std::string_view text, std::string_view from, std::string_view t
 
 // Spaces are the ASCII space and the full-width space (bytes A1 A1); never tabs or line ends.
 Text TrimSpaces(std::string_view text);
+// TrimSpaces as a part of `text`, without a copy.
+std::string_view TrimSpacesView(std::string_view text);
 Text RemoveSpaces(std::string_view text);
 
 // The pieces between separators, in order, empty pieces included, but nothing after the

@@ -82,15 +82,30 @@ TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
                                          Row("", "女装"),   Row("", "连衣裙"), Row("", "半身裙")};
   MemoryResultList bulk;
   MemoryResultList oneByOne;
-  for (MemoryResultList* list : {&bulk, &oneByOne}) list->AppendFullRow(Row("1", "女装"));
+  MemoryResultList packed;  // packed rows with number texts of every length to be rewritten
+  for (MemoryResultList* list : {&bulk, &oneByOne, &packed}) {
+    list->AppendFullRow(Row("1", "女装"));
+  }
   const std::vector<int> added = bulk.AppendRowsIfNewKeyword(batch, 2);
   EXPECT_EQ(added, (std::vector<int>{1, 2, -1, -1, -1, 3}));
   EXPECT_EQ(oneByOne.ResultList::AppendRowsIfNewKeyword(batch, 2), added);
+  std::vector<PackedCells> packedBatch;
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    KeywordRow row = batch[i];
+    row[kColNumber] = Text(i, '9');
+    row[kColCost] = "7";
+    packedBatch.emplace_back(row);
+  }
+  EXPECT_EQ(packed.AppendPackedRowsIfNewKeyword(std::move(packedBatch), 2), added);
   EXPECT_EQ(bulk.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3", "4"}));
   for (int column : {kColNumber, kColKeyword}) {
     EXPECT_EQ(bulk.ReadColumn(column), oneByOne.ReadColumn(column));
+    EXPECT_EQ(packed.ReadColumn(column), oneByOne.ReadColumn(column));
   }
-  EXPECT_EQ(bulk.AppendRowIfNewKeyword(Row("5", "半身裙")), -1);  // the index has the batch
+  EXPECT_EQ(packed.ReadColumn(kColCost), (std::vector<Text>{"", "7", "7", "7"}));
+  for (MemoryResultList* list : {&bulk, &packed}) {  // the index has the batch
+    EXPECT_EQ(list->AppendRowIfNewKeyword(Row("5", "半身裙")), -1);
+  }
 }
 
 TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {

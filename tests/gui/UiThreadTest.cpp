@@ -115,6 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                       return c.list.AppendRowIfNewKeyword(KeywordRow{"3", "w2"});
                     },
                     -1},
+        ClosingCase{"AppendPackedRowsIfNewKeyword",
+                    [](AppContext& c) {
+                      std::vector<PackedCells> rows;
+                      rows.emplace_back(KeywordRow{"", "w2"});
+                      return static_cast<int>(
+                          c.list.AppendPackedRowsIfNewKeyword(std::move(rows), 3).size());
+                    },
+                    0},
         ClosingCase{"AppendRow", [](AppContext& c) { return c.list.AppendRow("3"); }, -1},
         ClosingCase{"RowCount", [](AppContext& c) { return c.list.RowCount(); }, 0},
         ClosingCase{"DeleteRowsWhere",

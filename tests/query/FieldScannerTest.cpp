@@ -51,6 +51,8 @@ TEST_P(ScannerEqualsPatternsTest, SameTextsAsThePatterns) {
   }
   for (int k = 1; k <= reference.WordCount(); ++k) {
     EXPECT_EQ(RelatedWordRow(scanned, k, "7"), RelatedWordRow(reference, k, "7")) << "word " << k;
+    EXPECT_EQ(RelatedWordCells(scanned, k, "7").Unpack(), RelatedWordRow(reference, k, "7"))
+        << "word " << k;
   }
 }
 

@@ -44,6 +44,8 @@ TEST_P(ParseRelatedWordTest, ColumnTexts) {
   for (int column = 1; column <= 10; ++column) {
     EXPECT_EQ(GbkToUtf8(row[column]), c.expected[column - 1]) << "column " << column;
   }
+  // The packed row the search appends holds the same texts.
+  EXPECT_EQ(RelatedWordCells(answer, c.k, "12").Unpack(), RelatedWordRow(answer, c.k, "12"));
 }
 
 const std::string kWorked = Answer(std::vector<Record>{

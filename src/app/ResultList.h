@@ -134,10 +134,14 @@ class ResultList {
 
 inline std::vector<int> ResultList::AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
                                                                  int firstNumber) {
-  std::vector<KeywordRow> unpacked;
-  unpacked.reserve(rows.size());
-  for (const PackedCells& row : rows) unpacked.push_back(row.Unpack());
-  return AppendRowsIfNewKeyword(std::move(unpacked), firstNumber);
+  std::vector<int> added;
+  added.reserve(rows.size());
+  for (PackedCells& row : rows) {
+    row.Set(kColNumber, std::to_string(firstNumber));
+    added.push_back(AppendRowIfNewKeyword(row.Unpack()));
+    if (added.back() >= 0) ++firstNumber;
+  }
+  return added;
 }
 
 inline std::vector<int> ResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,

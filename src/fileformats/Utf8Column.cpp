@@ -67,9 +67,11 @@ Utf8Column::Utf8Column(const PackedColumn& gbk) : gbk_(gbk) {
     joined += '\n';
   }
   bytes_ = GbkToUtf8(joined);
-  starts_.reserve(count);
-  for (std::size_t start = 0; starts_.size() < count; start = bytes_.find('\n', start) + 1) {
-    starts_.push_back(start);
+  starts_.reserve(count + 1);
+  starts_.push_back(0);
+  for (std::size_t end = bytes_.find('\n'); end != std::string::npos && starts_.size() <= count;
+       end = bytes_.find('\n', end + 1)) {
+    starts_.push_back(end + 1);
   }
 }
 
@@ -79,7 +81,7 @@ std::string_view Utf8Column::operator[](std::size_t cell) const {
     if (const auto found = alone_.find(cell); found != alone_.end()) return found->second;
   }
   const std::size_t start = starts_[cell];
-  return std::string_view(bytes_).substr(start, bytes_.find('\n', start) - start);
+  return std::string_view(bytes_).substr(start, starts_[cell + 1] - 1 - start);
 }
 
 }  // namespace kwq

@@ -29,8 +29,9 @@ class Utf8Column {
  private:
   const PackedColumn& gbk_;
   bool ascii_ = true;
-  std::string bytes_;                                   // the converted cells, each followed by LF
-  std::vector<std::size_t> starts_;                     // where each cell starts in bytes_
+  std::string bytes_;  // the converted cells, each followed by LF
+  // Where each cell starts in bytes_, and where the LF after the last one ends.
+  std::vector<std::size_t> starts_;
   std::unordered_map<std::size_t, std::string> alone_;  // cells converted alone
 };
 

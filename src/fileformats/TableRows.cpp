@@ -16,13 +16,14 @@ void ReserveTableRows(std::vector<KeywordRow>& rows, std::size_t count) {
   rows.reserve(std::min(count, kMaxTableRows));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   // The whole 2 MiB pages inside the block, before anything touches them.
-  constexpr std::uintptr_t kLargePage = 2u << 20;
-  const auto begin = reinterpret_cast<std::uintptr_t>(rows.data());
-  const std::uintptr_t end = begin + rows.capacity() * sizeof(KeywordRow);
-  const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t last = end & ~(kLargePage - 1);
-  if (rows.empty() && first < last) {
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // a hint only
+  constexpr std::size_t kLargePage = 2u << 20;
+  char* const block = static_cast<char*>(static_cast<void*>(rows.data()));
+  const std::size_t bytes = rows.capacity() * sizeof(KeywordRow);
+  const std::size_t skip =
+      (kLargePage - reinterpret_cast<std::uintptr_t>(block) % kLargePage) % kLargePage;
+  if (rows.empty() && bytes >= skip + kLargePage) {
+    const std::size_t whole = (bytes - skip) / kLargePage * kLargePage;
+    ::madvise(block + skip, whole, MADV_HUGEPAGE);  // a hint only
   }
 #endif
 }

@@ -85,10 +85,16 @@ PartResult ParsePart(zip_t* archive, const char* name, zip_uint64_t maxBytes, Xm
     static_cast<XmlHandler*>(data)->Characters(std::string_view(text, length));
   });
 
-  std::vector<char> buffer(1 << 16);
+  constexpr int kPieceBytes = 1 << 16;
   zip_uint64_t total = 0;
   for (;;) {
-    const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+    // Unpacked straight into the parser's buffer, not copied there.
+    void* buffer = XML_GetBuffer(parser.get(), kPieceBytes);
+    if (buffer == nullptr) {
+      reason = "内存不足";
+      return PartResult::kFailed;
+    }
+    const zip_int64_t got = zip_fread(file.get(), buffer, kPieceBytes);
     if (got < 0) {
       reason = "工作簿已损坏";
       return PartResult::kFailed;
@@ -98,8 +104,7 @@ PartResult ParsePart(zip_t* archive, const char* name, zip_uint64_t maxBytes, Xm
       reason = "工作表太大";
       return PartResult::kFailed;
     }
-    if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(got), got == 0) ==
-        XML_STATUS_ERROR) {
+    if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) == XML_STATUS_ERROR) {
       reason = "工作簿的 XML 有误";
       return PartResult::kFailed;
     }
@@ -259,8 +264,13 @@ class SheetHandler : public XmlHandler {
       rowColumns_ = 0;
       nextColumn_ = 0;
     } else if (name == "c") {
-      const XML_Char* reference = Attribute(attributes, "r");
-      const XML_Char* type = Attribute(attributes, "t");
+      const XML_Char* reference = nullptr;
+      const XML_Char* type = nullptr;
+      for (int i = 0; attributes[i] != nullptr; i += 2) {  // one pass: a sheet has millions
+        const std::string_view attribute = LocalName(attributes[i]);
+        if (attribute == "r" && reference == nullptr) reference = attributes[i + 1];
+        if (attribute == "t" && type == nullptr) type = attributes[i + 1];
+      }
       column_ = reference != nullptr ? ColumnOfReference(reference) : nextColumn_;
       nextColumn_ = column_ + 1;
       type_ = TypeOfCell(type);

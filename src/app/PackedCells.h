@@ -28,6 +28,9 @@ class PackedCells {
     return {data_.get() + kHeader + begin, EndOf(column) - begin};
   }
 
+  // The bytes of all eleven texts together.
+  std::size_t ByteCount() const { return data_ ? EndOf(kColumnCount - 1) : 0; }
+
   void Set(int column, std::string_view text) {
     const std::string_view old = (*this)[column];
     if (data_ && old.size() == text.size()) {  // as when rows are renumbered: in place

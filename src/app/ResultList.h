@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/KeywordRow.h"
+#include "app/PackedCells.h"
 
 namespace kwq {
 
@@ -52,10 +54,46 @@ class PackedColumn {
   std::vector<std::uint32_t> ends_;
 };
 
+// A row as the list keeps it: the cells packed, the pictures only once one is set. Rows
+// taken out of the list travel in this form, so that taking many rows out and putting them
+// back moves them rather than copying their texts. A ListRow or a KeywordRow converts to one.
+struct PackedRow {
+  PackedRow() = default;
+  PackedRow(const KeywordRow& cells) : cells(cells) {}
+  PackedRow(const ListRow& row)
+      : cells(row.cells), checkState(row.checkState), itemValue(row.itemValue) {
+    if (row.pictures != std::array<int, kColumnCount>{}) {
+      pictures = std::make_unique<std::array<int, kColumnCount>>(row.pictures);
+    }
+  }
+  std::array<int, kColumnCount> Pictures() const {
+    return pictures ? *pictures : std::array<int, kColumnCount>{};
+  }
+  ListRow Unpack() const { return {cells.Unpack(), checkState, itemValue, Pictures()}; }
+
+  PackedCells cells;
+  std::unique_ptr<std::array<int, kColumnCount>> pictures;  // null while every picture is 0
+  int checkState = 0;
+  int itemValue = 0;
+};
+inline bool operator==(const PackedRow& packed, const ListRow& row) {
+  return packed.Unpack() == row;
+}
+
 // A row and the index it has (or had) in the list.
 struct PlacedRow {
   int index = 0;
-  ListRow row;
+  PackedRow row;
+};
+
+// The rows of a list read in place (ResultList::ReadCellsInPlace).
+class CellRows {
+ public:
+  virtual std::size_t size() const = 0;
+  virtual const PackedCells& operator[](std::size_t row) const = 0;
+
+ protected:
+  ~CellRows() = default;
 };
 
 class ResultList {
@@ -100,6 +138,10 @@ class ResultList {
   // Every column as ReadColumn gives it, each packed into one block, read at one moment:
   // for reading large lists.
   virtual std::vector<PackedColumn> ReadPackedColumns();
+  // Calls `read` once with the cells of every row as they stand at one moment, in place:
+  // for reading a large list without a copy of it. The rows last only for the call, and
+  // `read` must not call the list.
+  virtual void ReadCellsInPlace(const std::function<void(const CellRows&)>& read);
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   virtual void WriteColumn(int column, const std::vector<Text>& texts) = 0;
   virtual std::vector<ListRow> ReadRows() = 0;
@@ -146,6 +188,17 @@ inline std::vector<PackedColumn> ResultList::ReadPackedColumns() {
     for (const Text& text : ReadColumn(static_cast<int>(column))) columns[column].Append(text);
   }
   return columns;
+}
+
+inline void ResultList::ReadCellsInPlace(const std::function<void(const CellRows&)>& read) {
+  class Copied final : public CellRows {
+   public:
+    std::vector<PackedCells> rows;
+    std::size_t size() const override { return rows.size(); }
+    const PackedCells& operator[](std::size_t row) const override { return rows[row]; }
+  } copied;
+  for (const ListRow& row : ReadRows()) copied.rows.emplace_back(row.cells);
+  read(copied);
 }
 
 }  // namespace kwq

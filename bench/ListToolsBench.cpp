@@ -28,6 +28,7 @@
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
+#include "undo/UndoableCommands.h"
 
 namespace {
 
@@ -195,6 +196,23 @@ int main(int argc, char* argv[]) {
   AppState state;
   Report("filter: thresholds, ranges and three words", fresh,
          [&] { FilterWorker(state, *list, window); });
+  // As the window runs it: what the run removed is kept for undo.
+  std::unique_ptr<UndoHistory> history;
+  const auto freshWithHistory = [&] {
+    history.reset();
+    fresh();
+    history = std::make_unique<UndoHistory>();
+  };
+  Report("filter: the same, kept for undo", freshWithHistory,
+         [&] { FilterWorker(state, *list, window, KeepFilterRemovals(*history)); });
+  Report(
+      "filter: undo of that run",
+      [&] {
+        freshWithHistory();
+        FilterWorker(state, *list, window, KeepFilterRemovals(*history));
+      },
+      [&] { history->UndoLast(*list); });
+  history.reset();
 
   Report("export: BuildExportText", fresh, [&] { BuildExportText(*list); });
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "kwq-bench.xls";

@@ -300,7 +300,6 @@ std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doo
   std::size_t row = first;
   for (auto in = out; in != rows_.end(); ++in, ++row) {
     if (doomed[row]) {
-      if (!rebuildIndex) IndexRemove(in->cells[kColKeyword]);
       taken.push_back({static_cast<int>(row), std::move(*in)});
       continue;
     }
@@ -314,8 +313,41 @@ std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doo
   if (rebuildIndex) {
     keywordCounts_.clear();  // keeps its buckets
     for (const Row& left : rows_) IndexAdd(left.cells[kColKeyword]);
+  } else {
+    IndexRemoveAll(taken);
   }
   return taken;
+}
+
+void MemoryResultList::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
+  // In a large index nearly every look-up waits for memory. In batches: the buckets of a
+  // whole batch are read in one tight loop first, so that their waits overlap, and the
+  // look-ups then find them at hand.
+  constexpr std::size_t kBatch = 32;
+  std::array<Text, kBatch> keys;
+  std::array<std::size_t, kBatch> buckets{};
+  for (std::size_t i = 0; i < std::min(kBatch, rows.size()); ++i) rows[i].row.cells.Prefetch();
+  for (std::size_t start = 0; start < rows.size(); start += kBatch) {
+    const std::size_t count = std::min(kBatch, rows.size() - start);
+    for (std::size_t next = start + kBatch; next < std::min(start + 2 * kBatch, rows.size());
+         ++next) {
+      rows[next].row.cells.Prefetch();  // the keywords of the next batch
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      keys[i] = TrimSpaces(rows[start + i].row.cells[kColKeyword]);
+      buckets[i] = keywordCounts_.bucket(keys[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto first = keywordCounts_.begin(buckets[i]);
+#if defined(__GNUC__)
+      if (first != keywordCounts_.end(buckets[i])) __builtin_prefetch(&*first);
+#endif
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      auto it = keywordCounts_.find(keys[i]);
+      if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
+    }
+  }
 }
 
 void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {

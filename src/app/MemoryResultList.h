@@ -68,6 +68,7 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   int AppendLocked(const KeywordRow& cells);
   void IndexAdd(std::string_view keyword);
   void IndexRemove(std::string_view keyword);
+  void IndexRemoveAll(const std::vector<PlacedRow>& rows);  // IndexRemove for each row's keyword
   // Deletes the rows flagged in `doomed` (one flag per row) in one stable pass; returns
   // them, as TakeRows, moved out rather than copied.
   std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);

@@ -66,6 +66,18 @@ struct PackedRow {
       pictures = std::make_unique<std::array<int, kColumnCount>>(row.pictures);
     }
   }
+  PackedRow(const PackedRow& other)
+      : cells(other.cells), checkState(other.checkState), itemValue(other.itemValue) {
+    if (other.pictures) pictures = std::make_unique<std::array<int, kColumnCount>>(*other.pictures);
+  }
+  PackedRow(PackedRow&&) noexcept = default;
+  PackedRow& operator=(const PackedRow& other) {
+    if (this != &other) *this = PackedRow(other);
+    return *this;
+  }
+  PackedRow& operator=(PackedRow&&) noexcept = default;
+  ~PackedRow() = default;
+
   std::array<int, kColumnCount> Pictures() const {
     return pictures ? *pictures : std::array<int, kColumnCount>{};
   }
@@ -141,7 +153,7 @@ class ResultList {
   // Calls `read` once with the cells of every row as they stand at one moment, in place:
   // for reading a large list without a copy of it. The rows last only for the call, and
   // `read` must not call the list.
-  virtual void ReadCellsInPlace(const std::function<void(const CellRows&)>& read);
+  virtual void ReadCellsInPlace(const std::function<void(const CellRows&)>& read) = 0;
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   virtual void WriteColumn(int column, const std::vector<Text>& texts) = 0;
   virtual std::vector<ListRow> ReadRows() = 0;
@@ -188,17 +200,6 @@ inline std::vector<PackedColumn> ResultList::ReadPackedColumns() {
     for (const Text& text : ReadColumn(static_cast<int>(column))) columns[column].Append(text);
   }
   return columns;
-}
-
-inline void ResultList::ReadCellsInPlace(const std::function<void(const CellRows&)>& read) {
-  class Copied final : public CellRows {
-   public:
-    std::vector<PackedCells> rows;
-    std::size_t size() const override { return rows.size(); }
-    const PackedCells& operator[](std::size_t row) const override { return rows[row]; }
-  } copied;
-  for (const ListRow& row : ReadRows()) copied.rows.emplace_back(row.cells);
-  read(copied);
 }
 
 }  // namespace kwq

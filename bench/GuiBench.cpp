@@ -1,7 +1,8 @@
 // Times the window: from process start to the main window on screen, and rows appended
 // by a worker while the list is shown, with the longest stall of the UI thread meanwhile.
+// Then a list of a million rows scrolled from top to bottom as a dragged scroll bar does.
 // Run by hand in a Release build, offscreen or on a display:
-//   QT_QPA_PLATFORM=offscreen build/bench/gui_bench [rows]
+//   QT_QPA_PLATFORM=offscreen build/bench/gui_bench [rows] [rows scrolled]
 
 #include <time.h>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -203,10 +207,94 @@ AppendFigures MeasureAppends(kwq::gui::Program& program, int rows, int statusEve
   return figures;
 }
 
+struct ScrollFigures {
+  double fillMs = 0;         // the rows handed to the list in one call, until shown
+  int steps = 0;             // scroll bar positions from top to bottom
+  double longestStepMs = 0;  // one position: moving the bar and painting the rows there
+  double meanStepMs = 0;
+  double longestStallMs = 0;  // gap between 1 ms ticks over the whole scroll
+  double endKeyMs = 0;        // Ctrl+End from the top, painted
+  double homeKeyMs = 0;       // Ctrl+Home from the bottom, painted
+};
+
+// The list filled with `rows` rows, then its scroll bar moved from top to bottom in
+// `steps` even steps at 60 per second, as a dragged thumb moves it, each step painted.
+ScrollFigures MeasureScroll(kwq::gui::Program& program, int rows, int steps) {
+  kwq::gui::ResultListModel& list = program.List();
+  kwq::gui::ResultView& view = *program.Window().List();
+  list.DeleteAllRows();
+  ScrollFigures figures;
+  figures.steps = steps;
+  {
+    std::vector<kwq::KeywordRow> batch;
+    batch.reserve(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) batch.push_back(SampleRow(i + 1));
+    const Clock::time_point begin = Clock::now();
+    list.AppendRowsIfNewKeyword(std::move(batch), 1);
+    WaitFor([&] { return list.rowCount() == rows; });
+    view.viewport()->repaint();
+    figures.fillMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+  }
+  QScrollBar& bar = *view.verticalScrollBar();
+
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  Clock::time_point lastTick = Clock::now();
+  double longestGap = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    longestGap =
+        std::max(longestGap, std::chrono::duration<double, std::milli>(now - lastTick).count());
+    lastTick = now;
+  });
+
+  int step = 0;
+  double totalStepMs = 0;
+  QTimer dragger;
+  dragger.setTimerType(Qt::PreciseTimer);
+  dragger.setInterval(16);
+  QObject::connect(&dragger, &QTimer::timeout, [&] {
+    ++step;
+    const Clock::time_point begin = Clock::now();
+    bar.setValue(static_cast<int>(static_cast<long long>(bar.maximum()) * step / steps));
+    view.viewport()->repaint();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    figures.longestStepMs = std::max(figures.longestStepMs, ms);
+    totalStepMs += ms;
+    if (step == steps) dragger.stop();
+  });
+  bar.setValue(0);
+  lastTick = Clock::now();
+  ticker.start();
+  dragger.start();
+  WaitFor([&] { return step == steps; });
+  ticker.stop();
+  figures.meanStepMs = totalStepMs / steps;
+  figures.longestStallMs = longestGap - 1.0;
+
+  const auto timedKey = [&](Qt::Key key) {
+    view.setFocus();
+    const Clock::time_point begin = Clock::now();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &press);
+    view.viewport()->repaint();
+    return std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+  };
+  bar.setValue(0);
+  figures.endKeyMs = timedKey(Qt::Key_End);
+  figures.homeKeyMs = timedKey(Qt::Key_Home);
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const int rows = argc > 1 ? std::stoi(argv[1]) : 100000;
+  const int scrolledRows = argc > 2 ? std::stoi(argv[2]) : 1000000;
+  // The list store writes where this run cannot disturb a real list.
+  QTemporaryDir dataHome;
+  qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
 
   // Linked in as the program links the login window (its libraries load at start-up),
   // though it is never opened here.
@@ -239,6 +327,13 @@ int main(int argc, char* argv[]) {
   };
   print("one call a row", MeasureAppends(program, rows, 0));
   print("a row and a status text each", MeasureAppends(program, rows, 1));
+  const ScrollFigures scroll = MeasureScroll(program, scrolledRows, 600);
+  std::printf(
+      "%d rows handed over in one call and shown: %.0f ms; scroll bar dragged top to bottom "
+      "in %d steps: longest step %.1f ms, mean %.1f ms, longest UI stall %.1f ms (goal <= 50 "
+      "ms); Ctrl+End %.1f ms, Ctrl+Home %.1f ms\n",
+      scrolledRows, scroll.fillMs, scroll.steps, scroll.longestStepMs, scroll.meanStepMs,
+      scroll.longestStallMs, scroll.endKeyMs, scroll.homeKeyMs);
   program.Shutdown();
   return 0;
 }

@@ -104,6 +104,17 @@ std::optional<double> CellValue(int column, std::string_view text) {
   return value;
 }
 
+std::optional<Text> StoredCellText(int column, std::string_view stored) {
+  // Most stored numbers are whole or short decimals, which print as themselves.
+  if (KindOfColumn(column) != CellKind::kPercent && PrintsAsItself(stored, false)) {
+    return Text(stored);
+  }
+  double value = 0;
+  const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), value);
+  if (error != std::errc() || end != stored.data() + stored.size()) return std::nullopt;
+  return CellValueText(column, value);
+}
+
 int PercentDecimals(std::string_view text) {
   if (text.find_first_of("eE") != std::string_view::npos) return -1;
   const std::size_t point = text.find('.');

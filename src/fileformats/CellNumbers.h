@@ -27,6 +27,11 @@ std::optional<double> CellValue(int column, std::string_view text);
 // The list's text for a number cell of `column` holding `value`.
 Text CellValueText(int column, double value);
 
+// The list's text for a number cell of `column` that a file stores as `stored` (a decimal
+// number as spreadsheets write it): CellValueText of its value, or nullopt when it reads as
+// no number. A stored text in the form the list prints is taken as it is, without a print.
+std::optional<Text> StoredCellText(int column, std::string_view stored);
+
 // Digits after the decimal point of a percent text ("13.21%" has 2), for its display
 // format; -1 when the text uses an exponent.
 int PercentDecimals(std::string_view text);

@@ -1,6 +1,10 @@
 #include "fileformats/CsvText.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "fileformats/CellNumbers.h"
 #include "fileformats/Utf8Column.h"
@@ -26,20 +30,61 @@ bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
 }
 
-void AppendField(std::string& out, std::string_view field, bool apostrophe) {
-  const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos;
-  if (quoted) out += '"';
-  if (apostrophe) out += '\'';
-  if (!quoted) {
-    out += field;
-    return;
-  }
-  for (char c : field) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+// Whether a field must be quoted: it holds a comma, a quote, CR or LF.
+bool NeedsQuotes(std::string_view field) {
+  static constexpr auto kSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : std::string_view(",\"\r\n")) special[c] = true;
+    return special;
+  }();
+  return std::any_of(field.begin(), field.end(),
+                     [](char c) { return kSpecial[static_cast<unsigned char>(c)]; });
 }
+
+// The record buffer, written through a cursor: a field costs a copy, not a string append.
+class RecordWriter {
+ public:
+  explicit RecordWriter(std::size_t capacity)
+      : buffer_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+  std::string_view Written() const { return {buffer_.get(), used_}; }
+  void Clear() { used_ = 0; }
+  // Room for `bytes` more.
+  void Reserve(std::size_t bytes) {
+    if (used_ + bytes <= capacity_) return;
+    capacity_ = std::max(used_ + bytes, capacity_ * 2);
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity_);
+    std::memcpy(larger.get(), buffer_.get(), used_);
+    buffer_ = std::move(larger);
+  }
+  // These write within what Reserve made room for.
+  void Put(char c) { buffer_[used_++] = c; }
+  void Put(std::string_view text) {
+    if (text.empty()) return;  // its data may be null
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  // At most 2 × the field's size + 3 bytes.
+  void PutField(std::string_view field, bool apostrophe) {
+    if (!NeedsQuotes(field)) {
+      if (apostrophe) Put('\'');
+      Put(field);
+      return;
+    }
+    Put('"');
+    if (apostrophe) Put('\'');
+    for (const char c : field) {
+      if (c == '"') Put('"');
+      Put(c);
+    }
+    Put('"');
+  }
+
+ private:
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;
+  std::size_t used_ = 0;
+};
 
 bool IsValidUtf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
@@ -131,18 +176,26 @@ Text FieldToGbk(std::string_view utf8) { return IsAscii(utf8) ? Text(utf8) : Utf
 void WriteCsvText(const ListColumns& table, const CsvPieceWriter& write) {
   constexpr std::size_t kPieceBytes = 1 << 20;
   const std::size_t columnCount = table.cells.size();
-  std::string piece(kByteOrderMark);
-  piece.reserve(kPieceBytes + 4096);
+  RecordWriter out(kPieceBytes + (64 << 10));
+  out.Reserve(kByteOrderMark.size());
+  out.Put(kByteOrderMark);
   // The apostrophe goes before texts a spreadsheet would take for a formula, unless they
   // are numbers ("-5"): judged on the list's text, as the .xlsx writer does.
+  std::vector<std::string_view> fields(columnCount);
   const auto appendRecord = [&](auto utf8Of, auto gbkOf) {
+    std::size_t bytes = 2 + columnCount;
     for (std::size_t column = 0; column < columnCount; ++column) {
-      if (column > 0) piece += ',';
-      const std::string_view field = utf8Of(column);
-      AppendField(piece, field,
-                  NeedsApostrophe(field) && !CellValue(static_cast<int>(column), gbkOf(column)));
+      fields[column] = utf8Of(column);
+      bytes += 2 * fields[column].size() + 3;
     }
-    piece += "\r\n";
+    out.Reserve(bytes);
+    for (std::size_t column = 0; column < columnCount; ++column) {
+      if (column > 0) out.Put(',');
+      const std::string_view field = fields[column];
+      out.PutField(field,
+                   NeedsApostrophe(field) && !CellValue(static_cast<int>(column), gbkOf(column)));
+    }
+    out.Put("\r\n");
   };
   std::vector<Text> titles;
   for (const Text& title : table.titles) titles.push_back(CellToUtf8(title));
@@ -152,12 +205,12 @@ void WriteCsvText(const ListColumns& table, const CsvPieceWriter& write) {
   for (std::size_t row = 0; row < table.rowCount; ++row) {
     appendRecord([&](std::size_t column) { return columns[column][row]; },
                  [&](std::size_t column) { return table.cells[column][row]; });
-    if (piece.size() >= kPieceBytes) {
-      if (!write(piece)) return;
-      piece.clear();
+    if (out.Written().size() >= kPieceBytes) {
+      if (!write(out.Written())) return;
+      out.Clear();
     }
   }
-  write(piece);
+  write(out.Written());
 }
 
 std::string BuildCsvText(const ListColumns& table) {
@@ -176,10 +229,8 @@ TableRows ReadCsvText(std::string_view bytes) {
   }
   CsvParser parser(bytes);
   TableRows table;
-  // At most one record a line: reserved at once, so that the rows are not copied as the
-  // vector grows.
-  table.rows.reserve(
-      std::min<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') + 1, kMaxTableRows));
+  // At most one record a line.
+  ReserveTableRows(table.rows, std::count(bytes.begin(), bytes.end(), '\n') + 1);
   bool headerSeen = false;
   std::vector<std::string> fields;
   while (!parser.AtEnd()) {

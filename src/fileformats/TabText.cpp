@@ -82,9 +82,7 @@ Text BuildExportText(ResultList& list) {
 TableRows ReadTabText(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return ReadFailure("不是文本文件");
   TableRows table;
-  // One row a line: reserved at once, so that the rows are not copied as the vector grows.
-  table.rows.reserve(
-      std::min<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') + 1, kMaxTableRows));
+  ReserveTableRows(table.rows, std::count(bytes.begin(), bytes.end(), '\n') + 1);  // a row a line
   std::vector<std::string_view> fields;
   bool headerSeen = false;
   std::size_t lineNumber = 0;

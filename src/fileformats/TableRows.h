@@ -19,6 +19,11 @@ struct TableRows {
 // More rows than this are refused before they fill the memory.
 inline constexpr std::size_t kMaxTableRows = 1'000'000;
 
+// Reserves room for `count` rows (at most kMaxTableRows) at once, so that they are not
+// copied as the vector grows. Where the system allows, the block is backed by large pages:
+// faulting in 35 MB of rows page by page costs more than reading them.
+void ReserveTableRows(std::vector<KeywordRow>& rows, std::size_t count);
+
 // A reader's failure: no rows, the reason given as UTF-8.
 TableRows ReadFailure(std::string_view utf8Reason);
 // "第 N 行：" and the reason; lines count from 1.

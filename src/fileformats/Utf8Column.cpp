@@ -51,35 +51,40 @@ void Utf8TextsToGbk(const std::vector<Text*>& texts) {
   }
 }
 
-Utf8Column::Utf8Column(const PackedColumn& gbk) : gbk_(gbk) {
-  const std::size_t count = gbk.size();
-  for (std::size_t cell = 0; cell < count && ascii_; ++cell) ascii_ = IsAscii(gbk[cell]);
+void Utf8Column::ConvertBlock(std::size_t first) const {
+  first_ = first;
+  end_ = std::min(first + kBlockCells, gbk_.size());
+  ascii_ = true;
+  for (std::size_t cell = first_; cell < end_ && ascii_; ++cell) ascii_ = IsAscii(gbk_[cell]);
   if (ascii_) return;
 
-  std::string joined;
-  joined.reserve(gbk.ByteCount() + count);
-  for (std::size_t cell = 0; cell < count; ++cell) {
-    if (ConvertsInLine(gbk[cell])) {
-      joined += gbk[cell];
+  joined_.clear();
+  alone_.clear();
+  for (std::size_t cell = first_; cell < end_; ++cell) {
+    if (ConvertsInLine(gbk_[cell])) {
+      joined_ += gbk_[cell];
     } else {
-      alone_.emplace(cell, CellToUtf8(gbk[cell]));
+      alone_.emplace(cell, CellToUtf8(gbk_[cell]));
     }
-    joined += '\n';
+    joined_ += '\n';
   }
-  bytes_ = GbkToUtf8(joined);
-  starts_.reserve(count);
-  for (std::size_t start = 0; starts_.size() < count; start = bytes_.find('\n', start) + 1) {
-    starts_.push_back(start);
+  bytes_ = GbkToUtf8(joined_);
+  starts_.clear();
+  starts_.push_back(0);
+  for (std::size_t end = bytes_.find('\n'); end != std::string::npos;
+       end = bytes_.find('\n', end + 1)) {
+    starts_.push_back(end + 1);
   }
 }
 
 std::string_view Utf8Column::operator[](std::size_t cell) const {
+  if (cell < first_ || cell >= end_) ConvertBlock(cell - cell % kBlockCells);
   if (ascii_) return gbk_[cell];
   if (!alone_.empty()) {
     if (const auto found = alone_.find(cell); found != alone_.end()) return found->second;
   }
-  const std::size_t start = starts_[cell];
-  return std::string_view(bytes_).substr(start, bytes_.find('\n', start) - start);
+  const std::size_t start = starts_[cell - first_];
+  return std::string_view(bytes_).substr(start, starts_[cell - first_ + 1] - 1 - start);
 }
 
 }  // namespace kwq

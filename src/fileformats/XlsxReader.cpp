@@ -85,10 +85,16 @@ PartResult ParsePart(zip_t* archive, const char* name, zip_uint64_t maxBytes, Xm
     static_cast<XmlHandler*>(data)->Characters(std::string_view(text, length));
   });
 
-  std::vector<char> buffer(1 << 16);
+  constexpr int kPieceBytes = 1 << 16;
   zip_uint64_t total = 0;
   for (;;) {
-    const zip_int64_t got = zip_fread(file.get(), buffer.data(), buffer.size());
+    // Unpacked straight into the parser's buffer, not copied there.
+    void* buffer = XML_GetBuffer(parser.get(), kPieceBytes);
+    if (buffer == nullptr) {
+      reason = "内存不足";
+      return PartResult::kFailed;
+    }
+    const zip_int64_t got = zip_fread(file.get(), buffer, kPieceBytes);
     if (got < 0) {
       reason = "工作簿已损坏";
       return PartResult::kFailed;
@@ -98,8 +104,7 @@ PartResult ParsePart(zip_t* archive, const char* name, zip_uint64_t maxBytes, Xm
       reason = "工作表太大";
       return PartResult::kFailed;
     }
-    if (XML_Parse(parser.get(), buffer.data(), static_cast<int>(got), got == 0) ==
-        XML_STATUS_ERROR) {
+    if (XML_ParseBuffer(parser.get(), static_cast<int>(got), got == 0) == XML_STATUS_ERROR) {
       reason = "工作簿的 XML 有误";
       return PartResult::kFailed;
     }
@@ -215,11 +220,27 @@ int ColumnOfReference(std::string_view reference) {
 }
 
 Text NumberCellText(int column, std::string_view value, bool header) {
-  double number = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-  if (error != std::errc() || end != value.data() + value.size()) return Utf8ToGbk(value);
   // Titles and keywords have no percent form; a number there reads as a plain number.
-  return CellValueText(header ? kColNumber : column, number);
+  std::optional<Text> text = StoredCellText(header ? kColNumber : column, value);
+  return text ? std::move(*text) : Utf8ToGbk(value);
+}
+
+// A cell's "t" attribute: what its value is.
+enum class CellType {
+  kNumber,   // "n", or no attribute
+  kShared,   // "s": an index into the shared strings
+  kBoolean,  // "b"
+  kInline,   // "inlineStr": the text in the cell
+  kOther,    // "str" (a formula's text), "e" (an error such as #DIV/0!): the value's text
+};
+
+CellType TypeOfCell(const XML_Char* type) {
+  if (type == nullptr) return CellType::kNumber;
+  const std::string_view name(type);
+  if (name == "n") return CellType::kNumber;
+  if (name == "s") return CellType::kShared;
+  if (name == "b") return CellType::kBoolean;
+  return name == "inlineStr" ? CellType::kInline : CellType::kOther;
 }
 
 // The first sheet: its rows, the first with content being the header.
@@ -243,11 +264,16 @@ class SheetHandler : public XmlHandler {
       rowColumns_ = 0;
       nextColumn_ = 0;
     } else if (name == "c") {
-      const XML_Char* reference = Attribute(attributes, "r");
-      const XML_Char* type = Attribute(attributes, "t");
+      const XML_Char* reference = nullptr;
+      const XML_Char* type = nullptr;
+      for (int i = 0; attributes[i] != nullptr; i += 2) {  // one pass: a sheet has millions
+        const std::string_view attribute = LocalName(attributes[i]);
+        if (attribute == "r" && reference == nullptr) reference = attributes[i + 1];
+        if (attribute == "t" && type == nullptr) type = attributes[i + 1];
+      }
       column_ = reference != nullptr ? ColumnOfReference(reference) : nextColumn_;
       nextColumn_ = column_ + 1;
-      type_ = type != nullptr ? type : "n";
+      type_ = TypeOfCell(type);
       value_.clear();
       inCell_ = true;
     } else if (name == "v" && inCell_) {
@@ -272,7 +298,7 @@ class SheetHandler : public XmlHandler {
     if (!inCell_) return;
     if (inValue_) {
       value_.append(text);
-    } else if (type_ == "inlineStr") {
+    } else if (type_ == CellType::kInline) {
       text_.Characters(text, value_);
     }
   }
@@ -282,7 +308,7 @@ class SheetHandler : public XmlHandler {
     if (!failure.empty() || column_ < 0) return;
     Text text;
     bool utf8 = false;  // left in UTF-8 for ConvertTexts
-    if (type_ == "s") {
+    if (type_ == CellType::kShared) {
       std::size_t index = 0;
       const auto [end, error] =
           std::from_chars(value_.data(), value_.data() + value_.size(), index);
@@ -291,9 +317,9 @@ class SheetHandler : public XmlHandler {
         return;
       }
       text = shared_[index];
-    } else if (type_ == "n") {
+    } else if (type_ == CellType::kNumber) {
       text = NumberCellText(column_, value_, !headerSeen);
-    } else if (type_ == "b") {
+    } else if (type_ == CellType::kBoolean) {
       text = value_ == "1" ? "TRUE" : "FALSE";
     } else {  // inlineStr, str (a formula's text), e (an error such as #DIV/0!)
       text = Unescape(value_);
@@ -310,8 +336,7 @@ class SheetHandler : public XmlHandler {
     rowUtf8_ = utf8 ? rowUtf8_ | bit : rowUtf8_ & ~bit;
   }
 
-  // The sheet's extent ("A1:K100001") reserves the rows at once, so that they are not
-  // copied as the vector grows.
+  // The sheet's extent ("A1:K100001") tells how many rows to reserve.
   void ReserveRows(const XML_Char* extent) {
     if (extent == nullptr) return;
     std::string_view last(extent);
@@ -319,7 +344,7 @@ class SheetHandler : public XmlHandler {
     last.remove_prefix(std::min(last.find_first_of("0123456789"), last.size()));
     std::size_t count = 0;
     std::from_chars(last.data(), last.data() + last.size(), count);
-    rows.reserve(std::min(count, kMaxTableRows));
+    ReserveTableRows(rows, count);
   }
 
   void EndRow() {
@@ -365,7 +390,7 @@ class SheetHandler : public XmlHandler {
   int rowColumns_ = 0;
   int nextColumn_ = 0;
   int column_ = -1;
-  std::string type_;
+  CellType type_ = CellType::kNumber;
   std::string value_;
   bool inCell_ = false;
   bool inValue_ = false;

@@ -115,6 +115,8 @@ TEST(CellValueTest, NumberExactlyWhenStoredValuePrintsAsTheText) {
         EXPECT_EQ(*got, value) << cell;
       }
       numbers += expected;
+      // Read back from a file that stores the text: the list's text for its value.
+      EXPECT_EQ(StoredCellText(column, text), CellValueText(column, parsed)) << text;
     }
   }
   EXPECT_GT(numbers, 100000);  // the sweep reaches both answers

@@ -3,7 +3,9 @@
 // the list takes. Prints its figures.
 //
 //   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWQ_BUILD_BENCH=ON
-//   ninja -C build/release list_tools_bench && build/release/bench/list_tools_bench [rows]
+//   ninja -C build/release list_tools_bench && build/release/bench/list_tools_bench [rows] [step]
+//
+// With a step name (or part of one, e.g. "filter"), only the steps whose names hold it run.
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -25,6 +28,7 @@
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
+#include "undo/UndoableCommands.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 int kRows = 100000;
 int kRepeats = 5;
+const char* onlySteps = nullptr;  // a part of the step names to run; all when null
 
 class BenchWindow : public WindowControls {
  public:
@@ -130,9 +135,12 @@ double PeakResidentMb() {
 
 // Runs `prepare` (untimed) then `work` (timed) kRepeats times; prints the median and best
 // wall-clock and processor times.
-// Returns the median wall-clock time.
+// Returns the median wall-clock time (0 for a step left out).
 double Report(const char* name, const std::function<void()>& prepare,
               const std::function<void()>& work) {
+  if (onlySteps != nullptr && std::string_view(name).find(onlySteps) == std::string_view::npos) {
+    return 0;
+  }
   std::vector<double> wall;
   std::vector<double> cpu;
   for (int i = 0; i < kRepeats; ++i) {
@@ -154,6 +162,7 @@ double Report(const char* name, const std::function<void()>& prepare,
 
 int main(int argc, char* argv[]) {
   if (argc > 1) kRows = std::atoi(argv[1]);
+  if (argc > 2) onlySteps = argv[2];
   if (kRows >= 500000) kRepeats = 3;
   const std::vector<KeywordRow> rows = MakeRows();
   std::unique_ptr<MemoryResultList> list;
@@ -187,6 +196,23 @@ int main(int argc, char* argv[]) {
   AppState state;
   Report("filter: thresholds, ranges and three words", fresh,
          [&] { FilterWorker(state, *list, window); });
+  // As the window runs it: what the run removed is kept for undo.
+  std::unique_ptr<UndoHistory> history;
+  const auto freshWithHistory = [&] {
+    history.reset();
+    fresh();
+    history = std::make_unique<UndoHistory>();
+  };
+  Report("filter: the same, kept for undo", freshWithHistory,
+         [&] { FilterWorker(state, *list, window, KeepFilterRemovals(*history)); });
+  Report(
+      "filter: undo of that run",
+      [&] {
+        freshWithHistory();
+        FilterWorker(state, *list, window, KeepFilterRemovals(*history));
+      },
+      [&] { history->UndoLast(*list); });
+  history.reset();
 
   Report("export: BuildExportText", fresh, [&] { BuildExportText(*list); });
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "kwq-bench.xls";
@@ -210,9 +236,16 @@ int main(int argc, char* argv[]) {
   const std::string command =
       "sort -t\"$(printf '\\t')\" -k3,3gr '" + file.string() + "' > /dev/null";
   const double gnuSort = Report(
-      "GNU sort -t$'\\t' -k3,3gr on the exported file", [] {},
+      "GNU sort -t$'\\t' -k3,3gr on the exported file",
+      [&] {
+        if (std::filesystem::exists(file)) return;  // the export step was left out
+        fresh();
+        ExportList(*list, desktop, window);
+      },
       [&] { std::system(command.c_str()); });
-  std::printf("sort on popularity against GNU sort: %.2fx as fast\n", gnuSort / ourSort);
+  if (ourSort > 0 && gnuSort > 0) {
+    std::printf("sort on popularity against GNU sort: %.2fx as fast\n", gnuSort / ourSort);
+  }
   std::printf(
       "peak resident memory of the whole run: %.0f MB (the rows above are held twice:\n"
       "  once as the benchmark's input, once in the list)\n",

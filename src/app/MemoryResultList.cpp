@@ -236,6 +236,20 @@ std::vector<PackedColumn> MemoryResultList::ReadPackedColumns() {
   return columns;
 }
 
+void MemoryResultList::ReadCellsInPlace(const std::function<void(const CellRows&)>& read) {
+  class InPlace final : public CellRows {
+   public:
+    explicit InPlace(const std::deque<Row>& rows) : rows_(rows) {}
+    std::size_t size() const override { return rows_.size(); }
+    const PackedCells& operator[](std::size_t row) const override { return rows_[row].cells; }
+
+   private:
+    const std::deque<Row>& rows_;
+  };
+  std::lock_guard lock(mutex_);
+  read(InPlace(rows_));
+}
+
 void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= kColumnCount) return;
@@ -255,9 +269,7 @@ std::vector<ListRow> MemoryResultList::ReadRows() {
   std::lock_guard lock(mutex_);
   std::vector<ListRow> out;
   out.reserve(rows_.size());
-  for (const Row& row : rows_) {
-    out.push_back({row.cells.Unpack(), row.checkState, row.itemValue, row.Pictures()});
-  }
+  for (const Row& row : rows_) out.push_back(row.Unpack());
   return out;
 }
 
@@ -298,24 +310,67 @@ std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doo
   std::vector<PlacedRow> taken;
   const auto firstDoomed = std::find(doomed.begin(), doomed.end(), 1);
   if (firstDoomed == doomed.end()) return taken;
-  ChangedFrom(static_cast<int>(firstDoomed - doomed.begin()));
-  std::size_t kept = 0;
-  int newSelection = -1;
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
+  const auto first = static_cast<std::size_t>(firstDoomed - doomed.begin());
+  ChangedFrom(static_cast<int>(first));
+  const auto doomedCount = static_cast<std::size_t>(std::count(firstDoomed, doomed.end(), 1));
+  taken.reserve(doomedCount);
+  // When most rows go, the keyword index is built anew from the rows left: cheaper than
+  // taking each deleted keyword out of it.
+  const bool rebuildIndex = doomedCount > rows_.size() / 2;
+  int newSelection = selection_ < static_cast<int>(first) ? selection_ : -1;
+  auto out = rows_.begin() + static_cast<std::ptrdiff_t>(first);
+  std::size_t kept = first;
+  std::size_t row = first;
+  for (auto in = out; in != rows_.end(); ++in, ++row) {
     if (doomed[row]) {
-      Row& gone = rows_[row];
-      IndexRemove(gone.cells[kColKeyword]);
-      taken.push_back({static_cast<int>(row),
-                       {gone.cells.Unpack(), gone.checkState, gone.itemValue, gone.Pictures()}});
+      taken.push_back({static_cast<int>(row), std::move(*in)});
       continue;
     }
     if (static_cast<int>(row) == selection_) newSelection = static_cast<int>(kept);
-    if (kept != row) rows_[kept] = std::move(rows_[row]);
+    if (out != in) *out = std::move(*in);
+    ++out;
     ++kept;
   }
-  rows_.resize(kept);
+  rows_.erase(out, rows_.end());
   selection_ = newSelection;
+  if (rebuildIndex) {
+    keywordCounts_.clear();  // keeps its buckets
+    for (const Row& left : rows_) IndexAdd(left.cells[kColKeyword]);
+  } else {
+    IndexRemoveAll(taken);
+  }
   return taken;
+}
+
+void MemoryResultList::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
+  // In a large index nearly every look-up waits for memory. In batches: the buckets of a
+  // whole batch are read in one tight loop first, so that their waits overlap, and the
+  // look-ups then find them at hand.
+  constexpr std::size_t kBatch = 32;
+  std::array<Text, kBatch> keys;
+  std::array<std::size_t, kBatch> buckets{};
+  for (std::size_t i = 0; i < std::min(kBatch, rows.size()); ++i) rows[i].row.cells.Prefetch();
+  for (std::size_t start = 0; start < rows.size(); start += kBatch) {
+    const std::size_t count = std::min(kBatch, rows.size() - start);
+    for (std::size_t next = start + kBatch; next < std::min(start + 2 * kBatch, rows.size());
+         ++next) {
+      rows[next].row.cells.Prefetch();  // the keywords of the next batch
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      keys[i] = TrimSpaces(rows[start + i].row.cells[kColKeyword]);
+      buckets[i] = keywordCounts_.bucket(keys[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto first = keywordCounts_.begin(buckets[i]);
+#if defined(__GNUC__)
+      if (first != keywordCounts_.end(buckets[i])) __builtin_prefetch(&*first);
+#endif
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      auto it = keywordCounts_.find(keys[i]);
+      if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
+    }
+  }
 }
 
 void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {
@@ -337,13 +392,7 @@ void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {
     // The selection follows its row down as rows go back above it.
     if (selection_ >= 0 && static_cast<std::size_t>(selection_) >= old) ++newSelection;
     IndexAdd(placed.row.cells[kColKeyword]);
-    Row& row = merged.emplace_back();
-    row.cells = PackedCells(placed.row.cells);
-    if (placed.row.pictures != std::array<int, kColumnCount>{}) {
-      row.pictures = std::make_unique<std::array<int, kColumnCount>>(placed.row.pictures);
-    }
-    row.checkState = placed.row.checkState;
-    row.itemValue = placed.row.itemValue;
+    merged.push_back(std::move(placed.row));
   }
   while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
   rows_.swap(merged);

@@ -43,6 +43,7 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
   std::vector<PackedColumn> ReadPackedColumns() override;
+  void ReadCellsInPlace(const std::function<void(const CellRows&)>& read) override;
   void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;
@@ -64,22 +65,16 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   std::vector<int> RowsWhere(const RowTest& test);
 
  private:
-  struct Row {
-    PackedCells cells;
-    std::unique_ptr<std::array<int, kColumnCount>> pictures;  // once a picture is set
-    int checkState = 0;
-    int itemValue = 0;
-    std::array<int, kColumnCount> Pictures() const {
-      return pictures ? *pictures : std::array<int, kColumnCount>{};
-    }
-  };
+  using Row = PackedRow;
   bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int AppendLocked(const KeywordRow& cells);
   void IndexAdd(std::string_view keyword);
   // Adds the keyword unless it is there; false when it is.
   bool IndexAddIfNew(std::string_view keyword);
   void IndexRemove(std::string_view keyword);
-  // Deletes the rows flagged in `doomed` (one flag per row); returns them, as TakeRows.
+  void IndexRemoveAll(const std::vector<PlacedRow>& rows);  // IndexRemove for each row's keyword
+  // Deletes the rows flagged in `doomed` (one flag per row) in one stable pass; returns
+  // them, as TakeRows, moved out rather than copied.
   std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
   void ChangedFrom(int row);
 

@@ -16,6 +16,19 @@ namespace kwq {
 class PackedCells {
  public:
   PackedCells() = default;  // every cell empty
+  PackedCells(const PackedCells& other) {
+    if (!other.data_) return;
+    const std::size_t size = kHeader + other.ByteCount();
+    data_ = std::make_unique_for_overwrite<char[]>(size);
+    std::memcpy(data_.get(), other.data_.get(), size);
+  }
+  PackedCells(PackedCells&&) noexcept = default;
+  PackedCells& operator=(const PackedCells& other) {
+    if (this != &other) *this = PackedCells(other);
+    return *this;
+  }
+  PackedCells& operator=(PackedCells&&) noexcept = default;
+  ~PackedCells() = default;
   explicit PackedCells(const KeywordRow& cells) {
     std::array<std::string_view, kColumnCount> views;
     for (int column = 0; column < kColumnCount; ++column) views[column] = cells[column];
@@ -28,6 +41,16 @@ class PackedCells {
     const std::uint32_t begin = column == 0 ? 0 : EndOf(column - 1);
     return {data_.get() + kHeader + begin, EndOf(column) - begin};
   }
+
+  // Asks the processor to start loading the texts: for loops that will read many rows.
+  void Prefetch() const {
+#if defined(__GNUC__)
+    __builtin_prefetch(data_.get());
+#endif
+  }
+
+  // The bytes of all eleven texts together.
+  std::size_t ByteCount() const { return data_ ? EndOf(kColumnCount - 1) : 0; }
 
   void Set(int column, std::string_view text) {
     const std::string_view old = (*this)[column];

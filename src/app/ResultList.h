@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,10 +54,58 @@ class PackedColumn {
   std::vector<std::uint32_t> ends_;
 };
 
+// A row as the list keeps it: the cells packed, the pictures only once one is set. Rows
+// taken out of the list travel in this form, so that taking many rows out and putting them
+// back moves them rather than copying their texts. A ListRow or a KeywordRow converts to one.
+struct PackedRow {
+  PackedRow() = default;
+  PackedRow(const KeywordRow& cells) : cells(cells) {}
+  PackedRow(const ListRow& row)
+      : cells(row.cells), checkState(row.checkState), itemValue(row.itemValue) {
+    if (row.pictures != std::array<int, kColumnCount>{}) {
+      pictures = std::make_unique<std::array<int, kColumnCount>>(row.pictures);
+    }
+  }
+  PackedRow(const PackedRow& other)
+      : cells(other.cells), checkState(other.checkState), itemValue(other.itemValue) {
+    if (other.pictures) pictures = std::make_unique<std::array<int, kColumnCount>>(*other.pictures);
+  }
+  PackedRow(PackedRow&&) noexcept = default;
+  PackedRow& operator=(const PackedRow& other) {
+    if (this != &other) *this = PackedRow(other);
+    return *this;
+  }
+  PackedRow& operator=(PackedRow&&) noexcept = default;
+  ~PackedRow() = default;
+
+  std::array<int, kColumnCount> Pictures() const {
+    return pictures ? *pictures : std::array<int, kColumnCount>{};
+  }
+  ListRow Unpack() const { return {cells.Unpack(), checkState, itemValue, Pictures()}; }
+
+  PackedCells cells;
+  std::unique_ptr<std::array<int, kColumnCount>> pictures;  // null while every picture is 0
+  int checkState = 0;
+  int itemValue = 0;
+};
+inline bool operator==(const PackedRow& packed, const ListRow& row) {
+  return packed.Unpack() == row;
+}
+
 // A row and the index it has (or had) in the list.
 struct PlacedRow {
   int index = 0;
-  ListRow row;
+  PackedRow row;
+};
+
+// The rows of a list read in place (ResultList::ReadCellsInPlace).
+class CellRows {
+ public:
+  virtual std::size_t size() const = 0;
+  virtual const PackedCells& operator[](std::size_t row) const = 0;
+
+ protected:
+  ~CellRows() = default;
 };
 
 class ResultList {
@@ -104,6 +153,10 @@ class ResultList {
   // Every column as ReadColumn gives it, each packed into one block, read at one moment:
   // for reading large lists.
   virtual std::vector<PackedColumn> ReadPackedColumns();
+  // Calls `read` once with the cells of every row as they stand at one moment, in place:
+  // for reading a large list without a copy of it. The rows last only for the call, and
+  // `read` must not call the list.
+  virtual void ReadCellsInPlace(const std::function<void(const CellRows&)>& read) = 0;
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   virtual void WriteColumn(int column, const std::vector<Text>& texts) = 0;
   virtual std::vector<ListRow> ReadRows() = 0;

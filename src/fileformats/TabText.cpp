@@ -28,18 +28,25 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
   if (start < line.size()) fields.push_back(line.substr(start));
 }
 
+// The header line, and room after it for `bodySize` bytes of rows: the size is known
+// exactly, so the text is made in place, with no appends. Returns where the rows go.
+char* StartText(Text& text, const std::vector<Text>& titles, std::size_t bodySize) {
+  std::size_t size = 2 + bodySize;
+  for (const Text& title : titles) size += title.size() + 1;
+  text.assign(size, '\0');
+  char* out = text.data();
+  for (const Text& title : titles) out = PutField(out, title);
+  return std::copy_n("\r\n", 2, out);
+}
+
 }  // namespace
 
 Text BuildExportText(const ListColumns& table) {
   const std::size_t columnCount = table.cells.size();
-  // The size is known exactly: the text is made in place, with no appends.
-  std::size_t size = 2 * (table.rowCount + 1);
-  for (const Text& title : table.titles) size += title.size() + 1;
-  for (const PackedColumn& column : table.cells) size += column.ByteCount() + table.rowCount;
-  Text text(size, '\0');
-  char* out = text.data();
-  for (const Text& title : table.titles) out = PutField(out, title);
-  out = std::copy_n("\r\n", 2, out);
+  std::size_t bodySize = 2 * table.rowCount;
+  for (const PackedColumn& column : table.cells) bodySize += column.ByteCount() + table.rowCount;
+  Text text;
+  char* out = StartText(text, table.titles, bodySize);
   for (std::size_t row = 0; row < table.rowCount; ++row) {
     for (std::size_t column = 0; column < columnCount; ++column) {
       out = PutField(out, table.cells[column][row]);
@@ -50,7 +57,27 @@ Text BuildExportText(const ListColumns& table) {
   return text;
 }
 
-Text BuildExportText(ResultList& list) { return BuildExportText(ReadListColumns(list)); }
+Text BuildExportText(ResultList& list) {
+  std::vector<Text> titles;
+  titles.reserve(kColumnCount);
+  for (int column = 0; column < kColumnCount; ++column) {
+    titles.push_back(list.GetColumnTitle(column));
+  }
+  Text text;
+  // Straight from the list's own rows into the text: no copy of the cells on the way.
+  list.ReadCellsInPlace([&](const CellRows& rows) {
+    std::size_t bodySize = (kColumnCount + 2) * rows.size();
+    for (std::size_t row = 0; row < rows.size(); ++row) bodySize += rows[row].ByteCount();
+    char* out = StartText(text, titles, bodySize);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      const PackedCells& cells = rows[row];
+      for (int column = 0; column < kColumnCount; ++column) out = PutField(out, cells[column]);
+      out = std::copy_n("\r\n", 2, out);
+    }
+    text.resize(out - text.data());
+  });
+  return text;
+}
 
 TableRows ReadTabText(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return ReadFailure("不是文本文件");

@@ -41,7 +41,7 @@ std::vector<Text> SplitDeletionWords(std::string_view text) {
 
 bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_view priceText,
              std::string_view conversionText, const FilterThresholds& t,
-             const std::vector<Text>& words) {
+             const std::vector<TextFinder>& words) {
   const double conversion = TextToNumber(conversionText);
   const double popularity = TextToNumber(popularityText);
   const double price = TextToNumber(priceText);
@@ -50,8 +50,8 @@ bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_v
   if (popularity - t.minSearchPopularity < -kTolerance) return false;
   if (price - t.minClickPrice < -kTolerance || price - t.maxClickPrice > kTolerance) return false;
   if (length < t.minKeywordLength || length > t.maxKeywordLength) return false;
-  for (const Text& word : words) {
-    if (ContainsText(keyword, word)) return false;
+  for (const TextFinder& word : words) {
+    if (word.Find(keyword, 0) != kNotFound) return false;
   }
   return true;
 }
@@ -74,7 +74,10 @@ void FilterWorker(AppState& state, ResultList& list, WindowControls& window,
   {
     std::lock_guard lock(state.filterLock);
     const FilterThresholds thresholds = ReadFilterThresholds(window);
-    const std::vector<Text> words = SplitDeletionWords(window.GetEditText(control::kDeletionWords));
+    std::vector<TextFinder> words;
+    for (const Text& word : SplitDeletionWords(window.GetEditText(control::kDeletionWords))) {
+      words.emplace_back(word, false);
+    }
     // Judged and deleted in one list operation (on the UI thread for the window's list): a
     // sort or a deletion by the seller cannot come between a row's judgement and its
     // deletion. Deciding a row never depends on another row, so the rows deleted are those

@@ -11,6 +11,7 @@
 #include "app/ResultList.h"
 #include "app/WindowControls.h"
 #include "app/WorkerThreads.h"
+#include "text/TextFinder.h"
 
 namespace kwq {
 
@@ -31,10 +32,11 @@ FilterThresholds ReadFilterThresholds(WindowControls& window);
 // are left out: an empty word would match every keyword.
 std::vector<Text> SplitDeletionWords(std::string_view text);
 
-// Whether a row with this keyword and these cells (columns 2, 7 and 8) stays.
+// Whether a row with this keyword and these cells (columns 2, 7 and 8) stays. `words`: a
+// finder for each unwanted word, made once for a whole run.
 bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_view priceText,
              std::string_view conversionText, const FilterThresholds& thresholds,
-             const std::vector<Text>& words);
+             const std::vector<TextFinder>& words);
 
 // What one run removed: the rows as they stood, and column 0 of the rows left after the
 // deletion (those it kept, and any appended since) as it was before the run renumbered them.

@@ -97,7 +97,7 @@ void Restore(ResultList& list, Removal removal) {
       while (static_cast<int>(numbers.size()) < placed.index && nextKept < kept.size()) {
         numbers.push_back(std::move(kept[nextKept++]));
       }
-      numbers.push_back(placed.row.cells[kColNumber]);
+      numbers.emplace_back(placed.row.cells[kColNumber]);
     }
     while (nextKept < kept.size()) numbers.push_back(std::move(kept[nextKept++]));
     list.InsertRows(std::move(removal.rows));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <set>
 #include <thread>
 
 namespace kwq {
@@ -150,6 +153,62 @@ TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
   list.InsertRows({{50, {Row("x", "x")}}, {2, {Row("y", "y")}}});
   EXPECT_EQ(list.RowCount(), 8);
   EXPECT_EQ(list.GetCellText(7, kColNumber), "x");
+}
+
+// Bulk removals take keywords out of the index in batches, or build it anew when most rows
+// go: on lists of many sizes and removal patterns, with repeated keywords and keywords that
+// differ only in spaces, the index must hold exactly the keywords of the rows left.
+TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
+  struct Case {
+    int rows;
+    std::function<bool(int)> taken;
+  };
+  const std::vector<Case> cases = {
+      {40, [](int) { return false; }},         {40, [](int i) { return i % 2 == 0; }},
+      {33, [](int i) { return i != 17; }},     {100, [](int i) { return i < 50; }},
+      {100, [](int i) { return i < 51; }},     {257, [](int i) { return i % 3 != 0; }},
+      {257, [](int i) { return i % 7 == 1; }}, {5, [](int) { return true; }},
+  };
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(n);
+    MemoryResultList list;
+    std::vector<int> doomed;
+    std::set<Text> keywords;
+    for (int i = 0; i < c.rows; ++i) {
+      // Every tenth keyword repeats an earlier one, every seventh has spaces around it.
+      const Text keyword = "k" + std::to_string(i % 10 == 9 ? i / 2 : i);
+      list.AppendFullRow(
+          Row(std::to_string(i + 1).c_str(), (i % 7 == 0 ? " " + keyword + " " : keyword).c_str()));
+      keywords.insert(keyword);
+      if (c.taken(i)) doomed.push_back(i);
+    }
+    const std::vector<ListRow> before = list.ReadRows();
+    std::vector<PlacedRow> taken = list.TakeRows(doomed);
+    ASSERT_EQ(taken.size(), doomed.size());
+
+    const std::vector<Text> left = Keywords(list);
+    for (const Text& keyword : keywords) {
+      const auto first = std::find_if(left.begin(), left.end(),
+                                      [&](const Text& k) { return TrimSpaces(k) == keyword; });
+      if (first != left.end()) {
+        EXPECT_EQ(list.FindKeyword(keyword), first - left.begin()) << keyword;
+      } else {
+        // Gone from the index: a row with it is new again.
+        EXPECT_GE(list.AppendRowIfNewKeyword(Row("new", keyword.c_str())), 0) << keyword;
+      }
+    }
+    const int appended = list.RowCount() - static_cast<int>(left.size());
+
+    list.InsertRows(std::move(taken));
+    std::vector<ListRow> after = list.ReadRows();
+    ASSERT_EQ(after.size(), before.size() + appended);
+    after.resize(before.size());
+    EXPECT_EQ(after, before);
+    for (const Text& keyword : keywords) {
+      EXPECT_EQ(list.AppendRowIfNewKeyword(Row("again", keyword.c_str())), -1) << keyword;
+    }
+  }
 }
 
 TEST(MemoryResultList, PermuteMovesWholeRowsAndRejectsBadOrders) {

@@ -8,10 +8,10 @@ void ClearListUndoable(ResultList& list, UndoHistory& history) {
   Removal removal;
   removal.kind = RemovalKind::kClear;
   // Read and cleared with nothing in between on the UI thread, where the commands run.
-  std::vector<ListRow> rows = list.ReadRows();
+  const std::vector<ListRow> rows = list.ReadRows();
   removal.rows.reserve(rows.size());
   for (std::size_t row = 0; row < rows.size(); ++row) {
-    removal.rows.push_back({static_cast<int>(row), std::move(rows[row])});
+    removal.rows.push_back({static_cast<int>(row), PackedRow(rows[row])});
   }
   std::array<Text, kColumnCount> titles;
   for (int column = 0; column < kColumnCount; ++column)

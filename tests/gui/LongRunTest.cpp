@@ -90,6 +90,8 @@ TEST_F(LongRunTest, ProgressBarShowsTheRunBesideTheStatusLine) {
   // The README's picture of a running search, taken when asked for (under Xvfb).
   if (const char* shots = std::getenv("KWQ_SCREENSHOT_DIR")) {
     program->List().FlushAppends();
+    // The status line holds its paint back for a moment after a burst of texts.
+    ASSERT_TRUE(WaitUntil([&] { return control<QLabel>("透明标签5")->updatesEnabled(); }));
     QCoreApplication::processEvents();
     EXPECT_TRUE(window().grab().save(QString::fromUtf8(shots) + U("/long-run.png")));
   }

@@ -99,6 +99,32 @@ std::size_t WritePointShifted(std::string_view value, int shift, bool wholePartO
   return static_cast<std::size_t>(at - out);
 }
 
+// RoundNumber(TextToNumber(value)) as an integer text, read straight from the digits of a plain
+// decimal ("-"? digits ("." digits)?, nothing else) with at most 9 digits before the point and
+// 6 after it; returns its length, or 0 for any other text. Inside those bounds the double and
+// the 1e-12 nudge stay within 2e-7 of the decimal, while a fraction that is not exactly one half
+// lies at least 1e-6 from it: rounding half away from zero on the digits gives the same whole
+// number.
+std::size_t WriteRoundedPlain(std::string_view value, char* out) {
+  const bool negative = !value.empty() && value[0] == '-';
+  if (negative) value.remove_prefix(1);
+  const std::size_t point = std::min(value.find('.'), value.size());
+  const std::string_view fraction =
+      point < value.size() ? value.substr(point + 1) : std::string_view();
+  if (point == 0 || point > 9 || fraction.size() > 6) return 0;
+  if (point < value.size() && fraction.empty()) return 0;
+  std::int64_t whole = 0;
+  for (const char c : value.substr(0, point)) {
+    if (c < '0' || c > '9') return 0;
+    whole = whole * 10 + (c - '0');
+  }
+  if (!std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  if (!fraction.empty() && fraction[0] >= '5') ++whole;
+  return WriteIntegerText(negative ? -whole : whole, out);  // "-0" is written "0"
+}
+
 // ConvertField written to `out`; the text of a kText field stays where it is.
 std::string_view ConvertFieldInto(const FieldRule& rule, std::string_view value, CellChars& out) {
   char* text = out.data();
@@ -107,7 +133,8 @@ std::string_view ConvertFieldInto(const FieldRule& rule, std::string_view value,
     case FieldConversion::kText:
       return value;
     case FieldConversion::kRounded:
-      size = WriteNumberText(RoundNumber(TextToNumber(value)), text);
+      size = WriteRoundedPlain(value, text);
+      if (size == 0) size = WriteNumberText(RoundNumber(TextToNumber(value)), text);
       break;
     case FieldConversion::kPercent:
       size = WritePointShifted(value, 2, false, text);
@@ -115,7 +142,8 @@ std::string_view ConvertFieldInto(const FieldRule& rule, std::string_view value,
       text[size++] = '%';
       break;
     case FieldConversion::kWholeNumber:
-      size = WriteWholeNumberText(RoundNumber(TextToNumber(value)), text);
+      size = WriteRoundedPlain(value, text);
+      if (size == 0) size = WriteWholeNumberText(RoundNumber(TextToNumber(value)), text);
       break;
     case FieldConversion::kHundredths:
       size = WritePointShifted(value, -2, true, text);

@@ -1,10 +1,12 @@
 #include "text/Numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 namespace kwq {
@@ -104,6 +106,31 @@ double OutOfRangeValue(std::string_view number) {
   return decimalExponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 }
 
+// The value of a plain decimal (digits with at most one point, no sign, no exponent) of at
+// most 15 digits, or nothing. Its digits as a whole number and the power of ten are both exact
+// doubles, and a division rounds correctly: the same value from_chars reads, far quicker.
+std::optional<double> PlainDecimalValue(std::string_view number) {
+  static constexpr std::array<double, 16> kPowersOfTen = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  std::size_t digitCount = 0;
+  std::size_t point = number.size();
+  for (std::size_t i = 0; i < number.size(); ++i) {
+    const char c = number[i];
+    if (IsDigit(c)) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digitCount;
+    } else if (c == '.' && point == number.size()) {
+      point = i;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digitCount == 0 || digitCount > 15) return std::nullopt;
+  const std::size_t fractionDigits = point == number.size() ? 0 : number.size() - point - 1;
+  return static_cast<double>(digits) / kPowersOfTen[fractionDigits];
+}
+
 }  // namespace
 
 double TextToNumber(std::string_view text) {
@@ -115,6 +142,9 @@ double TextToNumber(std::string_view text) {
     rest.remove_prefix(1);
   }
   if (rest.empty() || (!IsDigit(rest[0]) && rest[0] != '.')) return 0;
+  if (const std::optional<double> plain = PlainDecimalValue(rest)) {
+    return negative ? -*plain : *plain;
+  }
   double value = 0;
   const auto [end, error] =
       std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);

@@ -54,6 +54,10 @@ Text ReplaceAll(std::string_view text, std::string_view from, std::string_view t
 Text TrimSpaces(std::string_view text) { return Text(TrimSpacesView(text)); }
 
 std::string_view TrimSpacesView(std::string_view text) {
+  // Most texts neither start nor end with a space. A space character ends in ' ' or A1 (the
+  // full-width one), so when neither end byte is one of those, neither end is a space.
+  const auto isSpaceByte = [](char c) { return c == ' ' || c == kFullWidthSpace[0]; };
+  if (!text.empty() && !isSpaceByte(text.front()) && !isSpaceByte(text.back())) return text;
   // Walk characters forward so that a full-width space is never taken from the second byte
   // of another character.
   std::size_t begin = text.size();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,7 +199,17 @@ TEST(ConvertFieldTest, ScaledFieldsEqualTheArithmetic) {
                                      "99999999999.99",
                                      "999999999999999",
                                      "12.5e3",
-                                     "1.23456789012345678"};
+                                     "1.23456789012345678",
+                                     "0.5",
+                                     "-0.5",
+                                     "-0.4",
+                                     "2.499999",
+                                     "2.4999999",
+                                     "999999999.5",
+                                     "1000000000.5",
+                                     "73916.47",
+                                     "12.",
+                                     "-"};
   std::mt19937 random(18);
   const auto digits = [&](int count) {
     std::string text;
@@ -217,6 +230,16 @@ TEST(ConvertFieldTest, ScaledFieldsEqualTheArithmetic) {
         << value;
     EXPECT_EQ(ConvertField(kFieldRules[kColClickPrice - kColKeyword], value),
               NumberToText(static_cast<double>(TextToInteger(value)) * 0.01))
+        << value;
+    // The rounded fields, read from the digits where that is exact, against the C library's
+    // reading of the number rounded.
+    const double rounded = RoundNumber(std::strtod(value.c_str(), nullptr));
+    EXPECT_EQ(ConvertField(kFieldRules[kColPopularity - kColKeyword], value),
+              NumberToText(rounded))
+        << value;
+    EXPECT_EQ(ConvertField(kFieldRules[kColGoodsCount - kColKeyword], value),
+              std::fabs(rounded) < 9.2e18 ? IntegerToText(static_cast<std::int64_t>(rounded))
+                                          : NumberToText(rounded))
         << value;
   }
 }

@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace kwq {
@@ -59,6 +61,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, HugeExponentTest,
                                          NumberCase{"0.01e9223372036854775807", kInf},
                                          NumberCase{"1e99999999999999999999", kInf},
                                          NumberCase{"1e+9223372036854775807", kInf}));
+
+// Plain decimals of up to 15 digits are read by a quicker path than longer ones: both must
+// give the correctly rounded value the C library reads.
+TEST(TextToNumber, PlainDecimalsEqualTheCLibrary) {
+  std::vector<std::string> texts = {"0.1", "0.3", "9007199254740993", "999999999999999",
+                                    "99999999999999.9", "0.000000000000001", "123456789012345.",
+                                    "1.7976931348623157", "4.35", "-0.0"};
+  std::mt19937 random(15);
+  for (int i = 0; i < 50000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const unsigned count = 1 + random() % 17;
+    const unsigned point = random() % (count + 1);
+    for (unsigned d = 0; d < count; ++d) {
+      if (d == point && d != 0) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const double read = TextToNumber(text);
+    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text;  // bit for bit, -0 too
+  }
+}
 
 TEST(TextToNumber, OverflowGivesInfinity) {
   EXPECT_EQ(TextToNumber("1e400"), std::numeric_limits<double>::infinity());

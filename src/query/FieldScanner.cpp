@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kwq {
 namespace {
@@ -54,7 +59,7 @@ struct FoldedKey {
   }
 };
 static_assert(std::ranges::all_of(kFieldRules, [](const FieldRule& rule) {
-  return rule.keyText.size() <= FoldedKey::kMaxSize;
+  return rule.keyText.size() <= FoldedKey::kMaxSize && rule.keyText.find('"') != std::string_view::npos;
 }));
 
 // The value's bytes with every lead byte that lacks its second byte read as "?".
@@ -74,6 +79,57 @@ Text Mended(const unsigned char* value, std::size_t size) {
   }
   return out;
 }
+
+// The positions of every colon of a text, in order. An answer holds a colon about every 15
+// bytes, so a library search per colon spends more on the call than on the search: here each
+// 64-byte block is compared at once into a mask of its colons.
+class ColonFinder {
+ public:
+  ColonFinder(const unsigned char* text, std::size_t size) : text_(text), size_(size) {}
+
+  // The next colon's position; the text's size when there is none left.
+  std::size_t Next() {
+    while (mask_ == 0) {
+      if (next_ >= size_) return size_;
+      block_ = next_;
+      const std::size_t count = std::min(kBlock, size_ - block_);
+      mask_ = Mask(text_ + block_, count);
+      next_ = block_ + count;
+    }
+    const auto bit = static_cast<std::size_t>(std::countr_zero(mask_));
+    mask_ &= mask_ - 1;
+    return block_ + bit;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 64;
+
+  static std::uint64_t Mask(const unsigned char* at, std::size_t count) {
+#if defined(__SSE2__)
+    if (count == kBlock) {
+      const __m128i colon = _mm_set1_epi8(':');
+      std::uint64_t mask = 0;
+      for (std::size_t i = 0; i < kBlock; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon)));
+        mask |= static_cast<std::uint64_t>(bits) << i;
+      }
+      return mask;
+    }
+#endif
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      mask |= static_cast<std::uint64_t>(at[i] == ':') << i;
+    }
+    return mask;
+  }
+
+  const unsigned char* text_;
+  std::size_t size_;
+  std::size_t block_ = 0;  // where the block of `mask_` starts
+  std::size_t next_ = 0;   // where the next block starts
+  std::uint64_t mask_ = 0;
+};
 
 // Every key holds `":` (the keyword's key `":"`): the scan stops at each colon behind a quote
 // and tells the fields apart by the byte before the quote.
@@ -99,14 +155,9 @@ class Scanner {
   }
 
   void Run() {
-    if (size_ < 2) return;
-    const unsigned char* end = text_ + size_;
-    for (const unsigned char* at = text_ + 2; at < end;) {
-      const void* found = std::memchr(at, ':', end - at);
-      if (found == nullptr) break;
-      const auto colon = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_);
-      at = text_ + colon + 1;
-      if (text_[colon - 1] != '"') continue;
+    ColonFinder colons(text_, size_);
+    for (std::size_t colon = colons.Next(); colon < size_; colon = colons.Next()) {
+      if (colon < 2 || text_[colon - 1] != '"') continue;
       for (unsigned mask = probes_[FoldAscii(text_[colon - 2])]; mask != 0; mask &= mask - 1) {
         ReadKeyAt(std::countr_zero(mask), colon);
       }
@@ -136,7 +187,9 @@ class Scanner {
 
     std::size_t stop = valueStart;
     unsigned char highBits = 0;
+    bool quote = false;
     while (stop < size_ && text_[stop] != field.terminator && text_[stop] != '\n') {
+      quote |= text_[stop] == '"';
       highBits |= text_[stop++];
     }
     if (stop == size_ || text_[stop] == '\n') {
@@ -150,7 +203,8 @@ class Scanner {
     Text mended = (highBits & 0x80) ? Mended(value, valueSize)
                                     : Text(reinterpret_cast<const char*>(value), valueSize);
     const std::string_view keyFound(reinterpret_cast<const char*>(text_ + start), key.size());
-    if (keyFound == key && mended.find(key) == Text::npos) {
+    // Every key holds a quote, so a value without one holds no key to remove.
+    if (keyFound == key && (!quote || mended.find(key) == Text::npos)) {
       values.push_back(std::move(mended));  // nothing else to remove: the terminator ends it
     } else {
       Text match(keyFound);

@@ -40,8 +40,8 @@ bool PatternSearchRuns(const FieldRule& rule, std::string_view text) {
   return regex.SearchText(rule.pattern, text);
 }
 
-[[noreturn]] void Differ(const char* what, int column, int k, const Text& scanned,
-                         const Text& reference) {
+[[noreturn]] void Differ(const char* what, int column, int k, std::string_view scanned,
+                         std::string_view reference) {
   std::fprintf(stderr, "%s differ: column %d word %d\n scanner: [%s]\n patterns: [%s]\n", what,
                column, k, GbkToUtf8(scanned).c_str(), GbkToUtf8(reference).c_str());
   std::abort();
@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     for (int k = 0; k <= scanned.WordCount() + 1; ++k) {
-      const Text& a = scanned.MatchValue(rule.column, k);
-      const Text& b = reference.MatchValue(rule.column, k);
+      const std::string_view a = scanned.MatchValue(rule.column, k);
+      const std::string_view b = reference.MatchValue(rule.column, k);
       if (a != b) Differ("field", rule.column, k, a, b);
     }
   }

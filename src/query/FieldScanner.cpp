@@ -62,6 +62,20 @@ static_assert(std::ranges::all_of(kFieldRules, [](const FieldRule& rule) {
   return rule.keyText.size() <= FoldedKey::kMaxSize && rule.keyText.find('"') != std::string_view::npos;
 }));
 
+// Whether a lead byte lacks its second byte: only then does Mended change the value.
+bool NeedsMending(const unsigned char* value, std::size_t size) {
+  for (std::size_t i = 0; i < size;) {
+    if (!IsLeadByte(value[i])) {
+      ++i;
+    } else if (i + 1 < size && IsTrailByte(value[i + 1])) {
+      i += 2;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The value's bytes with every lead byte that lacks its second byte read as "?".
 Text Mended(const unsigned char* value, std::size_t size) {
   Text out;
@@ -150,7 +164,7 @@ class Scanner {
       probes_[FoldAscii(static_cast<unsigned char>(key[field.colon - 2]))] |= 1u << i;
       // An answer spends far more than 64 bytes a word; a text of bare "keyword"s does not
       // get room for all the words it counts.
-      values_[i].reserve(std::min(wordLimit_, size_ / 64));
+      values_.Reserve(i, std::min(wordLimit_, size_ / 64));
     }
   }
 
@@ -177,9 +191,8 @@ class Scanner {
 
   void ReadKeyAt(int index, std::size_t colon) {
     Field& field = fields_[index];
-    std::vector<Text>& values = values_[index];
     const std::string_view key = field.rule->keyText;
-    if (colon < field.colon || values.size() >= wordLimit_) return;
+    if (colon < field.colon || values_.Count(index) >= wordLimit_) return;
     const std::size_t start = colon - field.colon;
     const std::size_t valueStart = start + key.size();
     if (start < field.resumeAt || valueStart > size_ || valueStart <= field.failsUpTo) return;
@@ -200,17 +213,25 @@ class Scanner {
 
     const unsigned char* value = text_ + valueStart;
     const std::size_t valueSize = stop - valueStart;
-    Text mended = (highBits & 0x80) ? Mended(value, valueSize)
-                                    : Text(reinterpret_cast<const char*>(value), valueSize);
+    const bool mend = (highBits & 0x80) && NeedsMending(value, valueSize);
+    const Text mended = mend ? Mended(value, valueSize) : Text();
+    const std::string_view valueText =
+        mend ? std::string_view(mended)
+             : std::string_view(reinterpret_cast<const char*>(value), valueSize);
     const std::string_view keyFound(reinterpret_cast<const char*>(text_ + start), key.size());
     // Every key holds a quote, so a value without one holds no key to remove.
-    if (keyFound == key && (!quote || mended.find(key) == Text::npos)) {
-      values.push_back(std::move(mended));  // nothing else to remove: the terminator ends it
+    if (keyFound == key && (!quote || valueText.find(key) == std::string_view::npos)) {
+      // Nothing else to remove: the terminator ends the value.
+      if (mend) {
+        values_.AddOwnText(index, mended);
+      } else {
+        values_.AddAnswerBytes(index, valueStart, valueSize);
+      }
     } else {
       Text match(keyFound);
-      match += mended;
+      match += valueText;
       match += field.rule->terminator;
-      values.push_back(StripMatch(*field.rule, match));
+      values_.AddOwnText(index, StripMatch(*field.rule, match));
     }
   }
 

@@ -18,9 +18,7 @@
 // limit (no match at all for that field), the scanner would still read the field. Lines of
 // 200,000 keys without a terminator stay far inside that limit.
 
-#include <array>
 #include <string_view>
-#include <vector>
 
 #include "query/ResponseParser.h"
 #include "text/Text.h"
@@ -28,8 +26,7 @@
 namespace kwq {
 
 // Per field rule (in kFieldRules order), the remaining text of each match, in order, at most
-// `wordLimit` of them.
-using FieldValues = std::array<std::vector<Text>, kFieldRuleCount>;
+// `wordLimit` of them; read them with `responseText`.
 FieldValues ScanFieldValues(std::string_view responseText, int wordLimit);
 
 // CountOccurrences(text, kWordCountKey) and ContainsText(text, kNoBuyMarker), each found by a

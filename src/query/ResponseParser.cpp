@@ -13,8 +13,6 @@
 namespace kwq {
 namespace {
 
-const Text kEmpty;
-
 // Room for a cell text made from numbers: a number text and a "%" after it.
 using CellChars = std::array<char, kMaxNumberChars + 1>;
 
@@ -228,8 +226,7 @@ ParsedAnswer::ParsedAnswer(Text responseText, Regexes& regexes)
     std::vector<Text> matches = regex.AllMatchTexts();
     // Words past the count are never read.
     if (matches.size() > static_cast<std::size_t>(wordCount_)) matches.resize(wordCount_);
-    for (Text& match : matches) match = StripMatch(kFieldRules[i], match);
-    values_[i] = std::move(matches);
+    for (const Text& match : matches) values_.AddOwnText(i, StripMatch(kFieldRules[i], match));
   }
 }
 
@@ -241,10 +238,10 @@ ParsedAnswer ParsedAnswer::FromBody(std::string_view utf8Body, Regexes& regexes)
   return ParsedAnswer(Utf8ToGbk(utf8Body), regexes);
 }
 
-const Text& ParsedAnswer::MatchValue(int column, int k) const {
-  const std::vector<Text>& values = values_[column - kColKeyword];
-  if (k < 1 || k > static_cast<int>(values.size())) return kEmpty;
-  return values[k - 1];
+std::string_view ParsedAnswer::MatchValue(int column, int k) const {
+  const int field = column - kColKeyword;
+  if (k < 1 || static_cast<std::size_t>(k) > values_.Count(field)) return {};
+  return values_.At(responseText_, field, static_cast<std::size_t>(k - 1));
 }
 
 KeywordRow ParsedAnswer::ParseRelatedWord(int k) const {

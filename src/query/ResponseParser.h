@@ -74,6 +74,38 @@ Text ComputeCompetition(std::string_view popularity, std::string_view goodsCount
 // rounded (column 10). Zero divisors give the texts of infinite or undefined values.
 Text ComputeTransactionCost(std::string_view clickPrice, std::string_view conversionPercent);
 
+// Every field's matches of one answer, as the texts left once key and terminator are removed.
+// Most of them are bytes of the answer as they stand and are kept as their place in it, which
+// copies nothing; the others (mended, or with a key text taken out) are kept back to back in a
+// text of their own.
+class FieldValues {
+ public:
+  // Field `field` (index into kFieldRules) of match `i` (0-based) of the answer `text`.
+  std::string_view At(std::string_view text, int field, std::size_t i) const {
+    const Span& span = spans_[field][i];
+    return (span.own ? std::string_view(own_) : text).substr(span.begin, span.size);
+  }
+  std::size_t Count(int field) const { return spans_[field].size(); }
+
+  void Reserve(int field, std::size_t count) { spans_[field].reserve(count); }
+  void AddAnswerBytes(int field, std::size_t begin, std::size_t size) {
+    spans_[field].push_back({begin, size, false});
+  }
+  void AddOwnText(int field, std::string_view value) {
+    spans_[field].push_back({own_.size(), value.size(), true});
+    own_.append(value);
+  }
+
+ private:
+  struct Span {
+    std::size_t begin;
+    std::size_t size;
+    bool own;  // in own_ rather than in the answer
+  };
+  std::array<std::vector<Span>, kFieldRuleCount> spans_;
+  Text own_;
+};
+
 // One answer, with every field's matches read once and kept, so that the fields of word k
 // are read without searching again.
 class ParsedAnswer {
@@ -94,7 +126,7 @@ class ParsedAnswer {
   bool NoBuy() const { return noBuy_; }
 
   // What ExtractMatchValue gives for the rule of `column` (1..8) and word k.
-  const Text& MatchValue(int column, int k) const;
+  std::string_view MatchValue(int column, int k) const;
   // Columns 1 to 8 and 10 of word k; column 8 without "%", columns 0 and 9 empty.
   KeywordRow ParseRelatedWord(int k) const;
 
@@ -102,7 +134,7 @@ class ParsedAnswer {
   Text responseText_;
   int wordCount_ = 0;
   bool noBuy_ = false;
-  std::array<std::vector<Text>, kFieldRuleCount> values_;
+  FieldValues values_;
 };
 
 // The row the search appends for word k: `numberText` in column 0, columns 1 to 10 with

@@ -107,19 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
                  {"全角", "１２", "3%", "－0.5", "1e2", "１００"}}))}),
     [](const auto& info) { return info.param.name; });
 
+// Every text the scanner reads for field `field` of `text`.
+std::vector<Text> ScannedTexts(std::string_view text, int wordLimit, int field) {
+  const FieldValues values = ScanFieldValues(text, wordLimit);
+  std::vector<Text> texts;
+  for (std::size_t i = 0; i < values.Count(field); ++i) texts.emplace_back(values.At(text, field, i));
+  return texts;
+}
+
 // A few texts spelled out, so that scanner and patterns cannot be wrong together.
 TEST(FieldScannerTest, ExactTexts) {
-  const FieldValues values = ScanFieldValues(
+  const Text text =
       "{\"KEYWORD\":\"Up\",\"suv\":suv\":1suv\":2,\"keyword\":\"ab\x81\",\xB0keyword\":\"no\","
-      "\"shv\":1\n,\"shv\":2\r,",
-      10);
-  EXPECT_EQ(values[0], (std::vector<Text>{"KEYWORD:Up", "ab?"}));
-  EXPECT_EQ(values[1], (std::vector<Text>{"12"}));
-  EXPECT_EQ(values[2], (std::vector<Text>{"2\r"}));
-  EXPECT_TRUE(values[3].empty());
+      "\"shv\":1\n,\"shv\":2\r,\"keyword\":\"\xC4\xE3\",";
+  EXPECT_EQ(ScannedTexts(text, 10, 0), (std::vector<Text>{"KEYWORD:Up", "ab?", "\xC4\xE3"}));
+  EXPECT_EQ(ScannedTexts(text, 10, 1), (std::vector<Text>{"12"}));
+  EXPECT_EQ(ScannedTexts(text, 10, 2), (std::vector<Text>{"2\r"}));
+  EXPECT_TRUE(ScannedTexts(text, 10, 3).empty());
 
-  EXPECT_EQ(ScanFieldValues(R"("suv":1,"suv":2,"suv":3,)", 2)[1], (std::vector<Text>{"1", "2"}));
-  EXPECT_EQ(ScanFieldValues("\"suv\":1,\0\"suv\":2,"s, 5)[1], (std::vector<Text>{"1"}));
+  EXPECT_EQ(ScannedTexts(R"("suv":1,"suv":2,"suv":3,)", 2, 1), (std::vector<Text>{"1", "2"}));
+  EXPECT_EQ(ScannedTexts("\"suv\":1,\0\"suv\":2,"s, 5, 1), (std::vector<Text>{"1"}));
 }
 
 // The scanner folds ASCII letters only: no other character GBK holds may be a case form of

@@ -189,6 +189,45 @@ class Scanner {
     std::size_t failsUpTo = 0;
   };
 
+  // Where a value stops (at its terminator, a line feed or the text's end), and what it holds.
+  struct ValueEnd {
+    std::size_t stop;
+    bool quote = false;  // a '"'
+    bool high = false;   // a byte above 7F
+  };
+
+  // Values are short and of every length: compared 16 bytes at a time, the search's end is
+  // one test rather than a branch per byte that mispredicts where the value ends.
+  ValueEnd FindValueEnd(std::size_t from, unsigned char terminator) const {
+    ValueEnd end{from};
+#if defined(__SSE2__)
+    const __m128i stopByte = _mm_set1_epi8(static_cast<char>(terminator));
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i quoteByte = _mm_set1_epi8('"');
+    for (; end.stop + 16 <= size_; end.stop += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + end.stop));
+      const auto stops = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, stopByte), _mm_cmpeq_epi8(bytes, lineFeed))));
+      const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quoteByte)));
+      const auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+      const unsigned before = stops == 0 ? 0xFFFFu : (1u << std::countr_zero(stops)) - 1;
+      end.quote |= (quotes & before) != 0;
+      end.high |= (highs & before) != 0;
+      if (stops != 0) {
+        end.stop += static_cast<std::size_t>(std::countr_zero(stops));
+        return end;
+      }
+    }
+#endif
+    for (; end.stop < size_; ++end.stop) {
+      const unsigned char byte = text_[end.stop];
+      if (byte == terminator || byte == '\n') break;
+      end.quote |= byte == '"';
+      end.high |= byte >= 0x80;
+    }
+    return end;
+  }
+
   void ReadKeyAt(int index, std::size_t colon) {
     Field& field = fields_[index];
     const std::string_view key = field.rule->keyText;
@@ -198,13 +237,8 @@ class Scanner {
     if (start < field.resumeAt || valueStart > size_ || valueStart <= field.failsUpTo) return;
     if (!field.key.At(text_ + start) || !StartsCharacter(text_, start)) return;
 
-    std::size_t stop = valueStart;
-    unsigned char highBits = 0;
-    bool quote = false;
-    while (stop < size_ && text_[stop] != field.terminator && text_[stop] != '\n') {
-      quote |= text_[stop] == '"';
-      highBits |= text_[stop++];
-    }
+    const ValueEnd end = FindValueEnd(valueStart, field.terminator);
+    const std::size_t stop = end.stop;
     if (stop == size_ || text_[stop] == '\n') {
       field.failsUpTo = stop;
       return;
@@ -213,14 +247,14 @@ class Scanner {
 
     const unsigned char* value = text_ + valueStart;
     const std::size_t valueSize = stop - valueStart;
-    const bool mend = (highBits & 0x80) && NeedsMending(value, valueSize);
+    const bool mend = end.high && NeedsMending(value, valueSize);
     const Text mended = mend ? Mended(value, valueSize) : Text();
     const std::string_view valueText =
         mend ? std::string_view(mended)
              : std::string_view(reinterpret_cast<const char*>(value), valueSize);
     const std::string_view keyFound(reinterpret_cast<const char*>(text_ + start), key.size());
     // Every key holds a quote, so a value without one holds no key to remove.
-    if (keyFound == key && (!quote || valueText.find(key) == std::string_view::npos)) {
+    if (keyFound == key && (!end.quote || valueText.find(key) == std::string_view::npos)) {
       // Nothing else to remove: the terminator ends the value.
       if (mend) {
         values_.AddOwnText(index, mended);

@@ -186,7 +186,24 @@ std::vector<int> MemoryResultList::AppendPackedRowsIfNewKeyword(std::vector<Pack
   std::vector<int> added;
   added.reserve(rows.size());
   std::lock_guard lock(mutex_);
-  for (PackedCells& cells : rows) {
+  // In a large index nearly every look-up waits for memory: the buckets of the next rows are
+  // read a batch ahead, in one tight loop, so that their waits overlap.
+  constexpr std::size_t kAhead = 16;
+  const std::hash<std::string_view> hash;  // equals the index's hash of the same text
+  const auto readAhead = [&](std::size_t from) {
+    const std::size_t buckets = keywordCounts_.bucket_count();
+    for (std::size_t i = from; i < std::min(from + kAhead, rows.size()); ++i) {
+      const std::size_t bucket = hash(TrimSpacesView(rows[i][kColKeyword])) % buckets;
+      const auto first = keywordCounts_.begin(bucket);
+#if defined(__GNUC__)
+      if (first != keywordCounts_.end(bucket)) __builtin_prefetch(&*first);
+#endif
+    }
+  };
+  readAhead(0);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (i % kAhead == 0) readAhead(i + kAhead);
+    PackedCells& cells = rows[i];
     if (!IndexAddIfNew(cells[kColKeyword])) {
       added.push_back(-1);
       continue;

@@ -1,11 +1,11 @@
 // The number rules on arbitrary texts, and the answer fields' conversions built on them.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <string>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "query/ResponseParser.h"
 #include "text/Numbers.h"

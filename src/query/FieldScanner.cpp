@@ -59,7 +59,8 @@ struct FoldedKey {
   }
 };
 static_assert(std::ranges::all_of(kFieldRules, [](const FieldRule& rule) {
-  return rule.keyText.size() <= FoldedKey::kMaxSize && rule.keyText.find('"') != std::string_view::npos;
+  return rule.keyText.size() <= FoldedKey::kMaxSize &&
+         rule.keyText.find('"') != std::string_view::npos;
 }));
 
 // Whether a lead byte lacks its second byte: only then does Mended change the value.
@@ -208,7 +209,8 @@ class Scanner {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_ + end.stop));
       const auto stops = static_cast<unsigned>(_mm_movemask_epi8(
           _mm_or_si128(_mm_cmpeq_epi8(bytes, stopByte), _mm_cmpeq_epi8(bytes, lineFeed))));
-      const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quoteByte)));
+      const auto quotes =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quoteByte)));
       const auto highs = static_cast<unsigned>(_mm_movemask_epi8(bytes));
       const unsigned before = stops == 0 ? 0xFFFFu : (1u << std::countr_zero(stops)) - 1;
       end.quote |= (quotes & before) != 0;

@@ -8,6 +8,7 @@
 // and the texts here stay equal to it.
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -83,24 +84,24 @@ class FieldValues {
   // Field `field` (index into kFieldRules) of match `i` (0-based) of the answer `text`.
   std::string_view At(std::string_view text, int field, std::size_t i) const {
     const Span& span = spans_[field][i];
-    return (span.own ? std::string_view(own_) : text).substr(span.begin, span.size);
+    return (span.own != 0 ? std::string_view(own_) : text).substr(span.begin, span.size);
   }
   std::size_t Count(int field) const { return spans_[field].size(); }
 
   void Reserve(int field, std::size_t count) { spans_[field].reserve(count); }
   void AddAnswerBytes(int field, std::size_t begin, std::size_t size) {
-    spans_[field].push_back({begin, size, false});
+    spans_[field].push_back({begin, size, 0});
   }
   void AddOwnText(int field, std::string_view value) {
-    spans_[field].push_back({own_.size(), value.size(), true});
+    spans_[field].push_back({own_.size(), value.size(), 1});
     own_.append(value);
   }
 
  private:
-  struct Span {
-    std::size_t begin;
-    std::size_t size;
-    bool own;  // in own_ rather than in the answer
+  struct Span {  // 16 bytes: the rows read thousands of these
+    std::uint64_t begin;
+    std::uint64_t size : 63;
+    std::uint64_t own : 1;  // in own_ rather than in the answer
   };
   std::array<std::vector<Span>, kFieldRuleCount> spans_;
   Text own_;

@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
 std::vector<Text> ScannedTexts(std::string_view text, int wordLimit, int field) {
   const FieldValues values = ScanFieldValues(text, wordLimit);
   std::vector<Text> texts;
-  for (std::size_t i = 0; i < values.Count(field); ++i) texts.emplace_back(values.At(text, field, i));
+  for (std::size_t i = 0; i < values.Count(field); ++i)
+    texts.emplace_back(values.At(text, field, i));
   return texts;
 }
 

@@ -234,8 +234,7 @@ TEST(ConvertFieldTest, ScaledFieldsEqualTheArithmetic) {
     // The rounded fields, read from the digits where that is exact, against the C library's
     // reading of the number rounded.
     const double rounded = RoundNumber(std::strtod(value.c_str(), nullptr));
-    EXPECT_EQ(ConvertField(kFieldRules[kColPopularity - kColKeyword], value),
-              NumberToText(rounded))
+    EXPECT_EQ(ConvertField(kFieldRules[kColPopularity - kColKeyword], value), NumberToText(rounded))
         << value;
     EXPECT_EQ(ConvertField(kFieldRules[kColGoodsCount - kColKeyword], value),
               std::fabs(rounded) < 9.2e18 ? IntegerToText(static_cast<std::int64_t>(rounded))

@@ -65,9 +65,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HugeExponentTest,
 // Plain decimals of up to 15 digits are read by a quicker path than longer ones: both must
 // give the correctly rounded value the C library reads.
 TEST(TextToNumber, PlainDecimalsEqualTheCLibrary) {
-  std::vector<std::string> texts = {"0.1", "0.3", "9007199254740993", "999999999999999",
-                                    "99999999999999.9", "0.000000000000001", "123456789012345.",
-                                    "1.7976931348623157", "4.35", "-0.0"};
+  std::vector<std::string> texts = {"0.1",
+                                    "0.3",
+                                    "9007199254740993",
+                                    "999999999999999",
+                                    "99999999999999.9",
+                                    "0.000000000000001",
+                                    "123456789012345.",
+                                    "1.7976931348623157",
+                                    "4.35",
+                                    "-0.0"};
   std::mt19937 random(15);
   for (int i = 0; i < 50000; ++i) {
     std::string text = random() % 4 == 0 ? "-" : "";

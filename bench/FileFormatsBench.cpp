@@ -22,9 +22,13 @@
 #include <string>
 #include <vector>
 
+#include <xlsxwriter.h>
+
 #include "app/MemoryResultList.h"
+#include "fileformats/CellNumbers.h"
 #include "fileformats/Export.h"
 #include "fileformats/TableFile.h"
+#include "text/Codepage.h"
 #include "text/Numbers.h"
 
 namespace {
@@ -117,6 +121,56 @@ void Report(const char* name, const std::function<void()>& work) {
               cpu[kRepeats / 2], peak[kRepeats / 2] / 1024.0);
 }
 
+// The workbook library's own share of the .xlsx export: the same cells written straight
+// through it, every number already read and every text already in UTF-8. No export of ours
+// can be faster than this.
+struct PreparedCell {
+  bool isNumber = false;
+  double value = 0;
+  std::string text;
+  lxw_format* format = nullptr;  // set per workbook for the percent cells
+};
+
+std::vector<std::vector<PreparedCell>> PrepareCells(const ListColumns& table) {
+  std::vector<std::vector<PreparedCell>> rows(table.rowCount);
+  for (std::size_t row = 0; row < table.rowCount; ++row) {
+    for (int column = 0; column < kColumnCount; ++column) {
+      const std::string_view cell = table.cells[column][row];
+      PreparedCell& prepared = rows[row].emplace_back();
+      if (const std::optional<double> value = CellValue(column, cell)) {
+        prepared.isNumber = true;
+        prepared.value = *value;
+      } else {
+        prepared.text = GbkToUtf8(Text(cell));
+      }
+    }
+  }
+  return rows;
+}
+
+void WriteWithLibraryAlone(const std::vector<std::vector<PreparedCell>>& rows,
+                           const fs::path& file) {
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* workbook = workbook_new_opt(file.c_str(), &options);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, "sheet");
+  lxw_format* percent = workbook_add_format(workbook);
+  format_set_num_format(percent, "0.00%");
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (int column = 0; column < kColumnCount; ++column) {
+      const PreparedCell& cell = rows[row][column];
+      const auto sheetRow = static_cast<lxw_row_t>(row + 1);
+      if (cell.isNumber) {
+        lxw_format* format = KindOfColumn(column) == CellKind::kPercent ? percent : nullptr;
+        worksheet_write_number(sheet, sheetRow, column, cell.value, format);
+      } else if (!cell.text.empty()) {
+        worksheet_write_string(sheet, sheetRow, column, cell.text.c_str(), nullptr);
+      }
+    }
+  }
+  workbook_close(workbook);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +207,12 @@ int main(int argc, char** argv) {
       if (added != kRows)
         std::printf("  %s: %d rows added, %s\n", name.c_str(), added, read.error.c_str());
     });
+  }
+
+  // Last, so that the memory it holds in this process does not hide the other steps' peaks.
+  if (onlySteps == nullptr || std::strstr(".xlsx library alone", onlySteps) != nullptr) {
+    const auto prepared = PrepareCells(ReadListColumns(list));
+    Report(".xlsx library alone", [&] { WriteWithLibraryAlone(prepared, dir / "floor.xlsx"); });
   }
   fs::remove_all(dir);
 }

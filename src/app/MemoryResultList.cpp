@@ -253,20 +253,6 @@ std::vector<PackedColumn> MemoryResultList::ReadPackedColumns() {
   return columns;
 }
 
-void MemoryResultList::ReadCellsInPlace(const std::function<void(const CellRows&)>& read) {
-  class InPlace final : public CellRows {
-   public:
-    explicit InPlace(const std::deque<Row>& rows) : rows_(rows) {}
-    std::size_t size() const override { return rows_.size(); }
-    const PackedCells& operator[](std::size_t row) const override { return rows_[row].cells; }
-
-   private:
-    const std::deque<Row>& rows_;
-  };
-  std::lock_guard lock(mutex_);
-  read(InPlace(rows_));
-}
-
 void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= kColumnCount) return;

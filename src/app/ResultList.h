@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/KeywordRow.h"
+#include "app/LargePages.h"
 #include "app/PackedCells.h"
 
 namespace kwq {
@@ -33,9 +34,15 @@ struct ListRow {
 // Up to 4 GiB of text, far beyond what a list holds.
 class PackedColumn {
  public:
+  // Room for `cells` texts of `bytes` in all, on large pages where it is worth it.
   void Reserve(std::size_t cells, std::size_t bytes) {
+    const bool fresh = ends_.empty();
     ends_.reserve(cells);
     bytes_.reserve(bytes);
+    if (fresh) {
+      AdviseLargePages(ends_.data(), ends_.capacity() * sizeof(std::uint32_t));
+      AdviseLargePages(bytes_.data(), bytes_.capacity());
+    }
   }
   void Append(std::string_view text) {
     if (text.size() > UINT32_MAX - bytes_.size()) throw std::length_error("PackedColumn");
@@ -98,16 +105,6 @@ struct PlacedRow {
   PackedRow row;
 };
 
-// The rows of a list read in place (ResultList::ReadCellsInPlace).
-class CellRows {
- public:
-  virtual std::size_t size() const = 0;
-  virtual const PackedCells& operator[](std::size_t row) const = 0;
-
- protected:
-  ~CellRows() = default;
-};
-
 class ResultList {
  public:
   virtual ~ResultList() = default;
@@ -153,10 +150,6 @@ class ResultList {
   // Every column as ReadColumn gives it, each packed into one block, read at one moment:
   // for reading large lists.
   virtual std::vector<PackedColumn> ReadPackedColumns();
-  // Calls `read` once with the cells of every row as they stand at one moment, in place:
-  // for reading a large list without a copy of it. The rows last only for the call, and
-  // `read` must not call the list.
-  virtual void ReadCellsInPlace(const std::function<void(const CellRows&)>& read) = 0;
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   virtual void WriteColumn(int column, const std::vector<Text>& texts) = 0;
   virtual std::vector<ListRow> ReadRows() = 0;

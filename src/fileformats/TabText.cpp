@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/LargePages.h"
+
 namespace kwq {
 namespace {
 
@@ -33,6 +35,8 @@ void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
 char* StartText(Text& text, const std::vector<Text>& titles, std::size_t bodySize) {
   std::size_t size = 2 + bodySize;
   for (const Text& title : titles) size += title.size() + 1;
+  text.reserve(size);
+  AdviseLargePages(text.data(), text.capacity());
   text.assign(size, '\0');
   char* out = text.data();
   for (const Text& title : titles) out = PutField(out, title);
@@ -57,27 +61,7 @@ Text BuildExportText(const ListColumns& table) {
   return text;
 }
 
-Text BuildExportText(ResultList& list) {
-  std::vector<Text> titles;
-  titles.reserve(kColumnCount);
-  for (int column = 0; column < kColumnCount; ++column) {
-    titles.push_back(list.GetColumnTitle(column));
-  }
-  Text text;
-  // Straight from the list's own rows into the text: no copy of the cells on the way.
-  list.ReadCellsInPlace([&](const CellRows& rows) {
-    std::size_t bodySize = (kColumnCount + 2) * rows.size();
-    for (std::size_t row = 0; row < rows.size(); ++row) bodySize += rows[row].ByteCount();
-    char* out = StartText(text, titles, bodySize);
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-      const PackedCells& cells = rows[row];
-      for (int column = 0; column < kColumnCount; ++column) out = PutField(out, cells[column]);
-      out = std::copy_n("\r\n", 2, out);
-    }
-    text.resize(out - text.data());
-  });
-  return text;
-}
+Text BuildExportText(ResultList& list) { return BuildExportText(ReadListColumns(list)); }
 
 TableRows ReadTabText(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return ReadFailure("不是文本文件");

@@ -1,31 +1,16 @@
 #include "fileformats/TableRows.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 
+#include "app/LargePages.h"
 #include "text/Codepage.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace kwq {
 
 void ReserveTableRows(std::vector<KeywordRow>& rows, std::size_t count) {
   rows.reserve(std::min(count, kMaxTableRows));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // The whole 2 MiB pages inside the block, before anything touches them.
-  constexpr std::size_t kLargePage = 2u << 20;
-  char* const block = static_cast<char*>(static_cast<void*>(rows.data()));
-  const std::size_t bytes = rows.capacity() * sizeof(KeywordRow);
-  const std::size_t skip =
-      (kLargePage - reinterpret_cast<std::uintptr_t>(block) % kLargePage) % kLargePage;
-  if (rows.empty() && bytes >= skip + kLargePage) {
-    const std::size_t whole = (bytes - skip) / kLargePage * kLargePage;
-    ::madvise(block + skip, whole, MADV_HUGEPAGE);  // a hint only
-  }
-#endif
+  if (rows.empty()) AdviseLargePages(rows.data(), rows.capacity() * sizeof(KeywordRow));
 }
 
 TableRows ReadFailure(std::string_view utf8Reason) { return {{}, Utf8ToGbk(utf8Reason)}; }

@@ -276,10 +276,6 @@ std::vector<PackedColumn> ResultListModel::ReadPackedColumns() {
   return ui_.Call([&] { return rows_.ReadPackedColumns(); }, std::vector<PackedColumn>());
 }
 
-void ResultListModel::ReadCellsInPlace(const std::function<void(const CellRows&)>& read) {
-  ui_.Call([&] { rows_.ReadCellsInPlace(read); });
-}
-
 void ResultListModel::WriteColumn(int column, const std::vector<Text>& texts) {
   ui_.Call([&] {
     FlushAppends();

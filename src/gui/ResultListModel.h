@@ -63,7 +63,6 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   int FindKeyword(std::string_view trimmedKeyword) override;
   std::vector<Text> ReadColumn(int column) override;
   std::vector<PackedColumn> ReadPackedColumns() override;
-  void ReadCellsInPlace(const std::function<void(const CellRows&)>& read) override;
   void WriteColumn(int column, const std::vector<Text>& texts) override;
   std::vector<ListRow> ReadRows() override;
   void DeleteRows(std::vector<int> rows) override;

@@ -1,5 +1,8 @@
 #include "undo/UndoableCommands.h"
 
+#include <algorithm>
+#include <numeric>
+
 #include "listtools/SelectionCommands.h"
 
 namespace kwq {
@@ -7,17 +10,15 @@ namespace kwq {
 void ClearListUndoable(ResultList& list, UndoHistory& history) {
   Removal removal;
   removal.kind = RemovalKind::kClear;
-  // Read and cleared with nothing in between on the UI thread, where the commands run.
-  const std::vector<ListRow> rows = list.ReadRows();
-  removal.rows.reserve(rows.size());
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    removal.rows.push_back({static_cast<int>(row), PackedRow(rows[row])});
-  }
   std::array<Text, kColumnCount> titles;
   for (int column = 0; column < kColumnCount; ++column)
     titles[column] = list.GetColumnTitle(column);
   removal.titles = std::move(titles);
-  ClearList(list);
+  // Every row moved out as the list keeps it. Counted and taken with nothing in between on
+  // the UI thread, where the commands run.
+  std::vector<int> everyRow(std::max(list.RowCount(), 0));
+  std::iota(everyRow.begin(), everyRow.end(), 0);
+  removal.rows = list.TakeRows(std::move(everyRow));
   history.Record(std::move(removal));
 }
 

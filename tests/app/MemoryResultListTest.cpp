@@ -120,6 +120,13 @@ TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {
   EXPECT_EQ(list.GetCurrentSelection(), 1);
   list.DeleteRows({1});
   EXPECT_EQ(list.GetCurrentSelection(), -1);
+  // A selection above every deleted row stays where it is.
+  list.AppendFullRow(Row("", "f"));
+  list.AppendFullRow(Row("", "g"));
+  list.SetCurrentSelection(0);
+  list.DeleteRows({2});
+  EXPECT_EQ(list.GetCurrentSelection(), 0);
+  EXPECT_EQ(Keywords(list), (std::vector<Text>{"a", "f"}));
 }
 
 TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {

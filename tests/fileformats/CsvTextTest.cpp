@@ -131,6 +131,28 @@ TEST(Utf8ColumnTest, EachCellAsConvertedAlone) {
   EXPECT_EQ(utf8[4], "女");
 }
 
+// The column is converted 4,096 cells at a time: a block of ASCII, a block with broken GBK
+// cells among Chinese ones, and a short last block, read in order and then out of order,
+// must each still give every cell's own conversion.
+TEST(Utf8ColumnTest, EveryBlockAsConvertedAloneInAnyOrder) {
+  std::vector<std::string> cells;
+  for (int i = 0; i < 4096; ++i) cells.push_back("word " + std::to_string(i));
+  for (int i = 0; i < 4096; ++i) {
+    cells.push_back(i % 97 == 0 ? "broken\x81" : G("连衣裙") + std::to_string(i));
+  }
+  for (int i = 0; i < 900; ++i) cells.push_back(i % 2 == 0 ? G("女") : std::string("\x81") + "a");
+  PackedColumn packed;
+  for (const std::string& cell : cells) packed.Append(cell);
+  const Utf8Column utf8(packed);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    ASSERT_EQ(utf8[i], CellToUtf8(cells[i])) << i;
+  }
+  for (const std::size_t i : {5u, 4096u + 97u, 10u, 8191u, 4096u, 0u, 9000u, 4096u + 194u}) {
+    EXPECT_EQ(utf8[i], CellToUtf8(cells[i])) << i;
+  }
+  EXPECT_EQ(utf8[4097], "连衣裙1");
+}
+
 // The reverse, as the .xlsx reader uses it: each text as Utf8ToGbk gives it alone.
 TEST(Utf8ColumnTest, TextsToGbkEachAsConvertedAlone) {
   const std::vector<std::string> texts = {

@@ -57,6 +57,26 @@ class UndoFindTest : public ProgramFixture {
   }
 };
 
+// Rows a search has appended but the view has not shown yet are cleared and come back too.
+TEST_F(UndoFindTest, ClearWithUndoTakesRowsNotYetShown) {
+  Fill({{"a", "1"}, {"b", "2"}});
+  KeywordRow late;
+  late[kColNumber] = "3";
+  late[kColKeyword] = "c";
+  model().AppendFullRow(late);  // not yet announced to the view
+  const std::vector<ListRow> before = model().ReadRows();
+  ASSERT_EQ(before.size(), 3u);
+
+  window().MenuAction(MainWindow::kClearList)->trigger();
+  EXPECT_EQ(model().RowCount(), 0);
+  EXPECT_EQ(view()->model()->rowCount(), 0);
+  EXPECT_EQ(note()->text(), U("已删除 3 行，按 Ctrl+Z 撤销"));
+
+  window().UndoAction()->trigger();
+  EXPECT_EQ(model().ReadRows(), before);
+  EXPECT_EQ(Shown(), (QStringList{U("a"), U("b"), U("c")}));
+}
+
 TEST_F(UndoFindTest, CtrlZAfterClearBringsBackEveryRowAndTheNoteGoesWithTheNextCommand) {
   Fill({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}});
   const std::vector<ListRow> before = model().ReadRows();

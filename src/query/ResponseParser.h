@@ -138,8 +138,10 @@ class ParsedAnswer {
   FieldValues values_;
 };
 
-// The row the search appends for word k: `numberText` in column 0, columns 1 to 10 with
-// "%" after the conversion rate of column 8.
+// The row for word k, one text per cell: `numberText` in column 0, columns 1 to 10 with "%"
+// after the conversion rate of column 8. The plain form of the recipe, kept as the reference
+// RelatedWordCells is checked against (tests and the fuzz target): a change to the recipe
+// goes into both.
 KeywordRow RelatedWordRow(const ParsedAnswer& answer, int k, Text numberText);
 // The same row packed, made without a text of its own per cell: what the search appends.
 PackedCells RelatedWordCells(const ParsedAnswer& answer, int k, std::string_view numberText);

@@ -86,7 +86,8 @@ TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
   MemoryResultList bulk;
   MemoryResultList oneByOne;
   MemoryResultList packed;  // packed rows with number texts of every length to be rewritten
-  for (MemoryResultList* list : {&bulk, &oneByOne, &packed}) {
+  MemoryResultList packedOneByOne;
+  for (MemoryResultList* list : {&bulk, &oneByOne, &packed, &packedOneByOne}) {
     list->AppendFullRow(Row("1", "女装"));
   }
   const std::vector<int> added = bulk.AppendRowsIfNewKeyword(batch, 2);
@@ -99,13 +100,16 @@ TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
     row[kColCost] = "7";
     packedBatch.emplace_back(row);
   }
+  EXPECT_EQ(packedOneByOne.ResultList::AppendPackedRowsIfNewKeyword(packedBatch, 2), added);
   EXPECT_EQ(packed.AppendPackedRowsIfNewKeyword(std::move(packedBatch), 2), added);
   EXPECT_EQ(bulk.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3", "4"}));
   for (int column : {kColNumber, kColKeyword}) {
     EXPECT_EQ(bulk.ReadColumn(column), oneByOne.ReadColumn(column));
     EXPECT_EQ(packed.ReadColumn(column), oneByOne.ReadColumn(column));
+    EXPECT_EQ(packedOneByOne.ReadColumn(column), oneByOne.ReadColumn(column));
   }
   EXPECT_EQ(packed.ReadColumn(kColCost), (std::vector<Text>{"", "7", "7", "7"}));
+  EXPECT_EQ(packedOneByOne.ReadColumn(kColCost), packed.ReadColumn(kColCost));
   for (MemoryResultList* list : {&bulk, &packed}) {  // the index has the batch
     EXPECT_EQ(list->AppendRowIfNewKeyword(Row("5", "半身裙")), -1);
   }

@@ -155,12 +155,7 @@ int MemoryResultList::AppendFullRow(const KeywordRow& cells) {
 
 int MemoryResultList::AppendRowIfNewKeyword(const KeywordRow& cells) {
   std::lock_guard lock(mutex_);
-  if (!IndexAddIfNew(cells[kColKeyword])) return -1;
-  Row& row = rows_.emplace_back();
-  row.cells = PackedCells(cells);
-  const int index = static_cast<int>(rows_.size()) - 1;
-  ChangedFrom(index);
-  return index;
+  return IndexAddIfNew(cells[kColKeyword]) ? PushLocked(PackedCells(cells)) : -1;
 }
 
 std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
@@ -174,9 +169,7 @@ std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow
       continue;
     }
     cells[kColNumber] = std::to_string(firstNumber++);
-    rows_.emplace_back().cells = PackedCells(cells);
-    added.push_back(static_cast<int>(rows_.size()) - 1);
-    ChangedFrom(added.back());
+    added.push_back(PushLocked(PackedCells(cells)));
   }
   return added;
 }
@@ -210,9 +203,7 @@ std::vector<int> MemoryResultList::AppendPackedRowsIfNewKeyword(std::vector<Pack
     }
     char number[kMaxNumberChars];
     cells.Set(kColNumber, {number, WriteIntegerText(firstNumber++, number)});
-    rows_.emplace_back().cells = std::move(cells);
-    added.push_back(static_cast<int>(rows_.size()) - 1);
-    ChangedFrom(added.back());
+    added.push_back(PushLocked(std::move(cells)));
   }
   return added;
 }
@@ -450,9 +441,12 @@ void MemoryResultList::RenumberRows() {
 }
 
 int MemoryResultList::AppendLocked(const KeywordRow& cells) {
-  Row& row = rows_.emplace_back();
-  row.cells = PackedCells(cells);
   IndexAdd(cells[kColKeyword]);
+  return PushLocked(PackedCells(cells));
+}
+
+int MemoryResultList::PushLocked(PackedCells cells) {
+  rows_.emplace_back().cells = std::move(cells);
   const int index = static_cast<int>(rows_.size()) - 1;
   ChangedFrom(index);
   return index;

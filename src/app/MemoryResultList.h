@@ -67,6 +67,8 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   using Row = PackedRow;
   bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int AppendLocked(const KeywordRow& cells);
+  // Puts the row at the end, leaving the keyword index to the caller; returns its index.
+  int PushLocked(PackedCells cells);
   void IndexAdd(std::string_view keyword);
   // Adds the keyword unless it is there; false when it is.
   bool IndexAddIfNew(std::string_view keyword);

@@ -4,6 +4,7 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace kwq {
@@ -17,6 +18,18 @@ void AdviseLargePages([[maybe_unused]] void* block, [[maybe_unused]] std::size_t
   if (bytes < skip + kLargePage) return;
   const std::size_t whole = (bytes - skip) / kLargePage * kLargePage;
   ::madvise(static_cast<char*>(block) + skip, whole, MADV_HUGEPAGE);
+#endif
+}
+
+void MapPagesForWriting([[maybe_unused]] void* block, [[maybe_unused]] std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t kWorthACall = 64u << 10;  // small blocks mostly sit in mapped pages
+  if (block == nullptr || bytes < kWorthACall) return;
+  // madvise wants a page-aligned start; the page the block starts in is written anyway.
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(block) / page * page;
+  const std::size_t length = reinterpret_cast<std::uintptr_t>(block) + bytes - start;
+  ::madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);  // a hint: may fail
 #endif
 }
 

@@ -11,4 +11,9 @@ namespace kwq {
 // before anything touches the block. Only a hint: nothing changes where it is not supported.
 void AdviseLargePages(void* block, std::size_t bytes);
 
+// For a block about to be written whole: maps all its pages in one call rather than taking
+// a fault per page, which costs about half as much here. Only for blocks sized to what will
+// be written (a block reserved on a guess would take its whole size in memory).
+void MapPagesForWriting(void* block, std::size_t bytes);
+
 }  // namespace kwq

@@ -42,6 +42,8 @@ class PackedColumn {
     if (fresh) {
       AdviseLargePages(ends_.data(), ends_.capacity() * sizeof(std::uint32_t));
       AdviseLargePages(bytes_.data(), bytes_.capacity());
+      MapPagesForWriting(ends_.data(), cells * sizeof(std::uint32_t));
+      MapPagesForWriting(bytes_.data(), bytes);
     }
   }
   void Append(std::string_view text) {

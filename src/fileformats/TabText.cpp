@@ -37,6 +37,7 @@ char* StartText(Text& text, const std::vector<Text>& titles, std::size_t bodySiz
   for (const Text& title : titles) size += title.size() + 1;
   text.reserve(size);
   AdviseLargePages(text.data(), text.capacity());
+  MapPagesForWriting(text.data(), size);
   text.assign(size, '\0');
   char* out = text.data();
   for (const Text& title : titles) out = PutField(out, title);

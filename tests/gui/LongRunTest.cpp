@@ -97,8 +97,9 @@ TEST_F(LongRunTest, ProgressBarShowsTheRunBesideTheStatusLine) {
   }
 
   sleeper.Open();
-  ASSERT_TRUE(WaitUntil([&] { return Finished() && !bar()->isVisible(); }));
-  EXPECT_EQ(program->Workers().Running(), 0);
+  // The bar hides when the run reports its end, a moment before its thread returns.
+  EXPECT_TRUE(WaitUntil([&] { return Finished() && !bar()->isVisible(); }));
+  EXPECT_TRUE(WaitUntil([&] { return program->Workers().Running() == 0; }));
 }
 
 TEST_F(LongRunTest, ResumeAfterAStopAsksTheSeedsLeft) {

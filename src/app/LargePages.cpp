@@ -27,9 +27,9 @@ void MapPagesForWriting([[maybe_unused]] void* block, [[maybe_unused]] std::size
   if (block == nullptr || bytes < kWorthACall) return;
   // madvise wants a page-aligned start; the page the block starts in is written anyway.
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto start = reinterpret_cast<std::uintptr_t>(block) / page * page;
-  const std::size_t length = reinterpret_cast<std::uintptr_t>(block) + bytes - start;
-  ::madvise(reinterpret_cast<void*>(start), length, MADV_POPULATE_WRITE);  // a hint: may fail
+  const std::size_t intoPage = reinterpret_cast<std::uintptr_t>(block) % page;
+  ::madvise(static_cast<char*>(block) - intoPage, bytes + intoPage,
+            MADV_POPULATE_WRITE);  // a hint: may fail
 #endif
 }
 

@@ -118,6 +118,43 @@ void BM_ReadAnswer(benchmark::State& state) {
 BENCHMARK_TEMPLATE(BM_ReadAnswer, kPatterns)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_ReadAnswer, kScanner)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// The rows' own parts: the cells of every word made from a read answer, and those cells
+// appended to the table.
+void BM_MakeCells(benchmark::State& state) {
+  const kwq::ParsedAnswer answer =
+      kwq::ParsedAnswer::FromBody(Body(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    for (int k = 1; k <= answer.WordCount(); ++k) {
+      benchmark::DoNotOptimize(kwq::RelatedWordCells(answer, k, std::to_string(k)));
+    }
+  }
+}
+BENCHMARK(BM_MakeCells)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_AppendCells(benchmark::State& state) {
+  const kwq::ParsedAnswer answer =
+      kwq::ParsedAnswer::FromBody(Body(static_cast<int>(state.range(0))));
+  std::vector<kwq::PackedCells> cells;
+  for (int k = 1; k <= answer.WordCount(); ++k) {
+    cells.push_back(kwq::RelatedWordCells(answer, k, std::to_string(k)));
+  }
+  kwq::MemoryResultList list;
+  PrefillTable(list);
+  std::vector<int> appended;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<kwq::PackedCells> batch = cells;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(list.AppendPackedRowsIfNewKeyword(std::move(batch), 1));
+    state.PauseTiming();
+    appended.clear();
+    for (int row = kPrefilledRows; row < list.RowCount(); ++row) appended.push_back(row);
+    list.DeleteRows(appended);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AppendCells)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 // The yardstick: a DOM parse of the same body.
 void BM_SimdjsonParse(benchmark::State& state) {
   const simdjson::padded_string body(Body(static_cast<int>(state.range(0))));

@@ -84,25 +84,28 @@ class FieldValues {
   // Field `field` (index into kFieldRules) of match `i` (0-based) of the answer `text`.
   std::string_view At(std::string_view text, int field, std::size_t i) const {
     const Span& span = spans_[field][i];
-    return (span.own != 0 ? std::string_view(own_) : text).substr(span.begin, span.size);
+    const std::string_view from = (span.begin & kOwnBit) != 0 ? std::string_view(own_) : text;
+    return from.substr(span.begin & ~kOwnBit, span.size);
   }
   std::size_t Count(int field) const { return spans_[field].size(); }
 
   void Reserve(int field, std::size_t count) { spans_[field].reserve(count); }
   void AddAnswerBytes(int field, std::size_t begin, std::size_t size) {
-    spans_[field].push_back({begin, size, 0});
+    spans_[field].push_back({begin, size});
   }
   void AddOwnText(int field, std::string_view value) {
-    spans_[field].push_back({own_.size(), value.size(), 1});
+    spans_[field].push_back({own_.size() | kOwnBit, value.size()});
     own_.append(value);
   }
 
  private:
-  struct Span {  // 16 bytes: the rows read thousands of these
-    std::uint64_t begin;
-    std::uint64_t size : 63;
-    std::uint64_t own : 1;  // in own_ rather than in the answer
+  // 16 bytes: the rows read thousands of these. Whole words, not bit fields, so that adding
+  // one writes its memory without reading it first.
+  struct Span {
+    std::uint64_t begin;  // with kOwnBit: in own_ rather than in the answer
+    std::uint64_t size;
   };
+  static constexpr std::uint64_t kOwnBit = std::uint64_t{1} << 63;
   std::array<std::vector<Span>, kFieldRuleCount> spans_;
   Text own_;
 };

@@ -126,7 +126,7 @@ class MemoryResultList : public ResultList, public ListChangeSource {
       AdviseLargePages(block, n * sizeof(T));
       return static_cast<T*>(block);
     }
-    void deallocate(T* block, std::size_t n) { ::operator delete(block, n * sizeof(T)); }
+    void deallocate(T* block, std::size_t /*n*/) { ::operator delete(block); }
     bool operator==(const IndexAllocator& /*other*/) const { return true; }
   };
   // Trimmed keyword -> rows holding it. A flat table: a look-up probes one array, with no

@@ -35,17 +35,21 @@ class Input {
 };
 
 constexpr std::array<std::string_view, 32> kPieces = {
-    "0", "1", "2", "4", "5", "9", ".", "-", "+", "e", "E", " ", "}", "%", "\t", "x",
-    "\xA3\xB0",          // full-width 0
-    "\xA3\xB5",          // full-width 5
-    "\xA3\xAE",          // full-width point
-    "\xA3\xAD",          // full-width minus
-    "\xA3\xAB",          // full-width plus
-    "\xA3\xA5",          // full-width percent
-    "\xA1\xA1",          // full-width space
-    "\xD5\xE6",          // a Chinese character
-    "0000000000",        // long runs
-    "9999999999", "4999999999", "5000000000", "1234567890123456", "e308", "e-320", "nan"};
+    "0",          "1",          "2",          "4",
+    "5",          "9",          ".",          "-",
+    "+",          "e",          "E",          " ",
+    "}",          "%",          "\t",         "x",
+    "\xA3\xB0",    // full-width 0
+    "\xA3\xB5",    // full-width 5
+    "\xA3\xAE",    // full-width point
+    "\xA3\xAD",    // full-width minus
+    "\xA3\xAB",    // full-width plus
+    "\xA3\xA5",    // full-width percent
+    "\xA1\xA1",    // full-width space
+    "\xD5\xE6",    // a Chinese character
+    "0000000000",  // long runs
+    "9999999999", "4999999999", "5000000000", "1234567890123456",
+    "e308",       "e-320",      "nan"};
 
 constexpr std::array<std::string_view, 8> kTails = {"", "", "}", " ", "%", "e2", ".", "\xA3\xB0"};
 

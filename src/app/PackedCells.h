@@ -4,10 +4,8 @@
 // and moving a row moves one pointer.
 
 #include <array>
-#include <cassert>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -37,20 +35,6 @@ class PackedCells {
     Pack(views);
   }
   explicit PackedCells(const std::array<std::string_view, kColumnCount>& cells) { Pack(cells); }
-  // Texts that already lie back to back in a few `pieces`, joined in order: `ends` says where
-  // each cell ends in the joined text. One allocation and one copy per piece.
-  PackedCells(const std::array<std::uint32_t, kColumnCount>& ends,
-              std::initializer_list<std::string_view> pieces) {
-    auto data = std::make_unique_for_overwrite<char[]>(kHeader + ends.back());
-    std::memcpy(data.get(), ends.data(), kHeader);
-    char* at = data.get() + kHeader;
-    for (const std::string_view piece : pieces) {
-      if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
-      at += piece.size();
-    }
-    assert(at == data.get() + kHeader + ends.back());
-    data_ = std::move(data);
-  }
 
   std::string_view operator[](int column) const {
     if (!data_) return {};

@@ -438,8 +438,12 @@ PackedCells RelatedWordCells(const ParsedAnswer& answer, int k, std::string_view
   put(kColCompetition,
       WriteMetricText(Competition(numberOf(kColPopularity), numberOf(kColGoodsCount)), at));
   put(kColCost, WriteMetricText(cost, at));
-  return PackedCells(
-      ends, {numberText, keyword, {numbers.data(), static_cast<std::size_t>(at - numbers.data())}});
+  std::array<std::string_view, kColumnCount> cells;
+  cells[kColNumber] = numberText;
+  cells[kColKeyword] = keyword;
+  for (int column = kColPopularity; column < kColumnCount; ++column)
+    cells[column] = cellText(column);
+  return PackedCells(cells);
 }
 
 }  // namespace kwq

@@ -233,17 +233,19 @@ void CopyAsciiRun(const unsigned char* in, std::size_t size, std::size_t& pos, c
     std::memcpy(out + written, &word, 8);
   }
 #endif
-  for (; pos < size && in[pos] != 0 && in[pos] < 0x80; ++pos) out[written++] = static_cast<char>(in[pos]);
+  for (; pos < size && in[pos] != 0 && in[pos] < 0x80; ++pos)
+    out[written++] = static_cast<char>(in[pos]);
 }
 
 // The table's answer for the well-formed two- or three-byte character at `pos` (a byte of
 // 0x80 or above), with the character's length; a zero first byte when there is none.
-GbkChar LookUp(const GbkTable& table, const unsigned char* in, std::size_t size,
-               std::size_t pos, std::size_t& length) {
+GbkChar LookUp(const GbkTable& table, const unsigned char* in, std::size_t size, std::size_t pos,
+               std::size_t& length) {
   const auto isTrail = [&](std::size_t at) { return at < size && (in[at] & 0xC0) == 0x80; };
   const unsigned lead = in[pos];
   if ((lead & 0xF0) == 0xE0 && isTrail(pos + 1) && isTrail(pos + 2)) {
-    const unsigned c = ((lead & 0x0Fu) << 12) | ((in[pos + 1] & 0x3Fu) << 6) | (in[pos + 2] & 0x3Fu);
+    const unsigned c =
+        ((lead & 0x0Fu) << 12) | ((in[pos + 1] & 0x3Fu) << 6) | (in[pos + 2] & 0x3Fu);
     length = 3;
     if (c >= 0x800) return table[c];  // shorter forms are not UTF-8; surrogates are not answered
   } else if (lead >= 0xC2 && lead <= 0xDF && isTrail(pos + 1)) {

@@ -59,6 +59,9 @@ TEST(Utf8ToGbk, UnmappableAndInvalidBecomeQuestionMarks) {
 
 TEST(Utf8ToGbk, StopsAtAZeroByte) {
   EXPECT_EQ(Utf8ToGbk(std::string_view("ab\0cd", 5)), "ab");
+  EXPECT_EQ(Utf8ToGbk(std::string_view("\xE5\xA5\xB3\0\xE5\xA5\xB3", 7)), "\xC5\xAE");
+  EXPECT_EQ(Utf8ToGbk(std::string_view("\xE5\xA5\0x", 4)), "?");  // cut off by the zero
+  EXPECT_EQ(Utf8ToGbk(std::string(20, 'a') + '\0' + std::string(20, 'b')), std::string(20, 'a'));
   EXPECT_EQ(GbkToUtf8(std::string_view("\xC5\xAE\0x", 4)), "\xE5\xA5\xB3");
 }
 
@@ -122,26 +125,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Utf8ToGbkTest,
     testing::Values(
         Utf8ToGbkCase{"euro", "\xE2\x82\xAC", "\x80"},
-        Utf8ToGbkCase{"two-byte character", "\xCE\xB1", "\xA6\xC1"},  // α
+        Utf8ToGbkCase{"two-byte character", "\xCE\xB1", "\xA6\xC1"},   // α
         Utf8ToGbkCase{"not in GBK", "\xC3\x84\xE2\x82\xAC", "?\x80"},  // Ä €
         Utf8ToGbkCase{"beyond the BMP", "\xE5\xA5\xB3\xF0\x9F\x98\x80\xE5\xA5\xB3",
                       "\xC5\xAE?\xC5\xAE"},
         Utf8ToGbkCase{"surrogate between characters", "\xE5\xA5\xB3\xED\xA0\x80\xE5\xA5\xB3",
                       "\xC5\xAE???\xC5\xAE"},
-        Utf8ToGbkCase{"overlong forms", "\xC0\x80\xE0\x80\xAF\xC1\xBF", "???????"},
+        Utf8ToGbkCase{"overlong forms", "\xC0\x80 \xE0\x82\x80 \xC1\xBF", "?? ??? ??"},
         Utf8ToGbkCase{"lone trail bytes", "\x80\xBF\xE5\xA5\xB3", "??\xC5\xAE"},
         Utf8ToGbkCase{"lead byte before ASCII", "\xE5\xA5x\xC3y", "?x?y"},
         Utf8ToGbkCase{"lead byte before a character", "\xE5\xE5\xA5\xB3", "?\xC5\xAE"},
         Utf8ToGbkCase{"cut off at the end", "\xE5\xA5\xB3\xE5\xA5", "\xC5\xAE?"},
         Utf8ToGbkCase{"cut off two-byte", "ab\xCE", "ab?"},
         Utf8ToGbkCase{"beyond Unicode", "\xF4\x90\x80\x80\xF8\x88\x80\x80\x80", "?????????"},
-        Utf8ToGbkCase{"ASCII runs around 16 bytes",
-                      "\xE5\xA5\xB3" + k16 + "\xE5\xA5\xB3" + k20 + "\xE2\x82\xAC" + k16 + k20 +
-                          "\xFFx",
-                      "\xC5\xAE" + k16 + "\xC5\xAE" + k20 + "\x80" + k16 + k20 + "?x"},
-        Utf8ToGbkCase{"character at every offset of a 16-byte run",
-                      "a\xE5\xA5\xB3" + k16.substr(0, 13) + "\xE5\xA5\xB3" + k16.substr(0, 15) + "\xC3",
-                      "a\xC5\xAE" + k16.substr(0, 13) + "\xC5\xAE" + k16.substr(0, 15) + "?"}),
+        Utf8ToGbkCase{
+            "ASCII runs around 16 bytes",
+            "\xE5\xA5\xB3" + k16 + "\xE5\xA5\xB3" + k20 + "\xE2\x82\xAC" + k16 + k20 + "\xFFx",
+            "\xC5\xAE" + k16 + "\xC5\xAE" + k20 + "\x80" + k16 + k20 + "?x"},
+        Utf8ToGbkCase{
+            "characters inside and at the end of 16-byte chunks",
+            "a\xE5\xA5\xB3" + k16.substr(0, 13) + "\xE5\xA5\xB3" + k16.substr(0, 15) + "\xC3",
+            "a\xC5\xAE" + k16.substr(0, 13) + "\xC5\xAE" + k16.substr(0, 15) + "?"}),
     test::CaseName());
 
 // Every BMP character, one after another and then between ASCII bytes, converts as ICU

@@ -6,7 +6,7 @@ set -euo pipefail
 
 declare -A needs
 # Building and running the program.
-needs[run]="build-essential cmake ninja-build pkg-config ca-certificates python3
+needs[run]="build-essential cmake ninja-build pkg-config ca-certificates python3 libabsl-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libssl-dev libicu-dev libpcre2-dev
   libxlsxwriter-dev libzip-dev libexpat1-dev libsqlite3-dev qt6-charts-dev qt6-svg-dev fonts-wqy-zenhei python3-jieba"

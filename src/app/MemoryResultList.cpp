@@ -8,9 +8,6 @@
 namespace kwq {
 
 MemoryResultList::MemoryResultList() {
-  // Buckets for a long run up front: regrowing the index rehashes every keyword at once,
-  // a stall of tens of milliseconds for the window once the table holds ~100k rows.
-  keywordCounts_.reserve(kIndexBuckets);
   for (int column = 0; column < kColumnCount; ++column) {
     titles_[column] = Gbk(kColumnTitlesUtf8[column]);
   }
@@ -155,7 +152,7 @@ int MemoryResultList::AppendFullRow(const KeywordRow& cells) {
 
 int MemoryResultList::AppendRowIfNewKeyword(const KeywordRow& cells) {
   std::lock_guard lock(mutex_);
-  return IndexAddIfNew(cells[kColKeyword]) ? PushLocked(PackedCells(cells)) : -1;
+  return IndexAddIfNew(Hashed(cells[kColKeyword])) ? PushLocked(PackedCells(cells)) : -1;
 }
 
 std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
@@ -164,7 +161,7 @@ std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow
   added.reserve(rows.size());
   std::lock_guard lock(mutex_);
   for (KeywordRow& cells : rows) {
-    if (!IndexAddIfNew(cells[kColKeyword])) {
+    if (!IndexAddIfNew(Hashed(cells[kColKeyword]))) {
       added.push_back(-1);
       continue;
     }
@@ -179,25 +176,21 @@ std::vector<int> MemoryResultList::AppendPackedRowsIfNewKeyword(std::vector<Pack
   std::vector<int> added;
   added.reserve(rows.size());
   std::lock_guard lock(mutex_);
-  // In a large index nearly every look-up waits for memory: the buckets of the next rows are
-  // read a batch ahead, in one tight loop, so that their waits overlap.
-  constexpr std::size_t kAhead = 16;
-  const std::hash<std::string_view> hash;  // equals the index's hash of the same text
-  const auto readAhead = [&](std::size_t from) {
-    const std::size_t buckets = keywordCounts_.bucket_count();
-    for (std::size_t i = from; i < std::min(from + kAhead, rows.size()); ++i) {
-      const std::size_t bucket = hash(TrimSpacesView(rows[i][kColKeyword])) % buckets;
-      const auto first = keywordCounts_.begin(bucket);
-#if defined(__GNUC__)
-      if (first != keywordCounts_.end(bucket)) __builtin_prefetch(&*first);
-#endif
-    }
+  // Nearly every look-up waits for memory: each keyword is hashed and its slot asked for a
+  // few rows ahead, so that the waits overlap.
+  constexpr std::size_t kAhead = 8;
+  std::array<HashedKeyword, kAhead> ahead;
+  const auto readAhead = [&](std::size_t i) {
+    if (i >= rows.size()) return;
+    ahead[i % kAhead] = Hashed(rows[i][kColKeyword]);
+    keywordCounts_.prefetch(ahead[i % kAhead]);
   };
-  readAhead(0);
+  for (std::size_t i = 0; i < kAhead; ++i) readAhead(i);
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i % kAhead == 0) readAhead(i + kAhead);
+    const HashedKeyword keyword = ahead[i % kAhead];
+    readAhead(i + kAhead);
     PackedCells& cells = rows[i];
-    if (!IndexAddIfNew(cells[kColKeyword])) {
+    if (!IndexAddIfNew(keyword)) {
       added.push_back(-1);
       continue;
     }
@@ -210,7 +203,7 @@ std::vector<int> MemoryResultList::AppendPackedRowsIfNewKeyword(std::vector<Pack
 
 int MemoryResultList::FindKeyword(std::string_view trimmedKeyword) {
   std::lock_guard lock(mutex_);
-  if (!keywordCounts_.contains(Text(trimmedKeyword))) return -1;
+  if (!keywordCounts_.contains(trimmedKeyword)) return -1;
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     if (TrimSpaces(rows_[row].cells[kColKeyword]) == trimmedKeyword) return static_cast<int>(row);
   }
@@ -308,9 +301,6 @@ std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doo
   ChangedFrom(static_cast<int>(first));
   const auto doomedCount = static_cast<std::size_t>(std::count(firstDoomed, doomed.end(), 1));
   taken.reserve(doomedCount);
-  // When most rows go, the keyword index is built anew from the rows left: cheaper than
-  // taking each deleted keyword out of it.
-  const bool rebuildIndex = doomedCount > rows_.size() / 2;
   int newSelection = selection_ < static_cast<int>(first) ? selection_ : -1;
   auto out = rows_.begin() + static_cast<std::ptrdiff_t>(first);
   std::size_t kept = first;
@@ -327,22 +317,16 @@ std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doo
   }
   rows_.erase(out, rows_.end());
   selection_ = newSelection;
-  if (rebuildIndex) {
-    keywordCounts_.clear();  // keeps its buckets
-    for (const Row& left : rows_) IndexAdd(left.cells[kColKeyword]);
-  } else {
-    IndexRemoveAll(taken);
-  }
+  IndexRemoveAll(taken);
   return taken;
 }
 
 void MemoryResultList::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
-  // In a large index nearly every look-up waits for memory. In batches: the buckets of a
-  // whole batch are read in one tight loop first, so that their waits overlap, and the
+  // In a large index nearly every look-up waits for memory. In batches: the slots of a
+  // whole batch are asked for in one tight loop first, so that their waits overlap, and the
   // look-ups then find them at hand.
   constexpr std::size_t kBatch = 32;
-  std::array<Text, kBatch> keys;
-  std::array<std::size_t, kBatch> buckets{};
+  std::array<HashedKeyword, kBatch> keys;
   for (std::size_t i = 0; i < std::min(kBatch, rows.size()); ++i) rows[i].row.cells.Prefetch();
   for (std::size_t start = 0; start < rows.size(); start += kBatch) {
     const std::size_t count = std::min(kBatch, rows.size() - start);
@@ -351,19 +335,10 @@ void MemoryResultList::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
       rows[next].row.cells.Prefetch();  // the keywords of the next batch
     }
     for (std::size_t i = 0; i < count; ++i) {
-      keys[i] = TrimSpaces(rows[start + i].row.cells[kColKeyword]);
-      buckets[i] = keywordCounts_.bucket(keys[i]);
+      keys[i] = Hashed(rows[start + i].row.cells[kColKeyword]);
+      keywordCounts_.prefetch(keys[i]);
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto first = keywordCounts_.begin(buckets[i]);
-#if defined(__GNUC__)
-      if (first != keywordCounts_.end(buckets[i])) __builtin_prefetch(&*first);
-#endif
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      auto it = keywordCounts_.find(keys[i]);
-      if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
-    }
+    for (std::size_t i = 0; i < count; ++i) IndexRemoveHashed(keys[i]);
   }
 }
 
@@ -452,15 +427,33 @@ int MemoryResultList::PushLocked(PackedCells cells) {
   return index;
 }
 
-void MemoryResultList::IndexAdd(std::string_view keyword) { ++keywordCounts_[TrimSpaces(keyword)]; }
-
-bool MemoryResultList::IndexAddIfNew(std::string_view keyword) {
-  // One look-up: a duplicate is rare, so the copy of its keyword made for nothing costs little.
-  return keywordCounts_.try_emplace(Text(TrimSpacesView(keyword)), 1).second;
+MemoryResultList::HashedKeyword MemoryResultList::Hashed(std::string_view keyword) {
+  const std::string_view trimmed = TrimSpacesView(keyword);
+  return {trimmed, KeywordHash{}(trimmed)};
 }
 
-void MemoryResultList::IndexRemove(std::string_view keyword) {
-  auto it = keywordCounts_.find(TrimSpaces(keyword));
+int& MemoryResultList::CountOf(const HashedKeyword& keyword) {
+  // One look-up; the keyword is copied only when it is new.
+  return keywordCounts_
+      .lazy_emplace(keyword, [&](const auto& construct) { construct(Text(keyword.text), 0); })
+      ->second;
+}
+
+void MemoryResultList::IndexAdd(std::string_view keyword) { ++CountOf(Hashed(keyword)); }
+
+bool MemoryResultList::IndexAddIfNew(const HashedKeyword& keyword) {
+  bool added = false;
+  keywordCounts_.lazy_emplace(keyword, [&](const auto& construct) {
+    construct(Text(keyword.text), 1);
+    added = true;
+  });
+  return added;
+}
+
+void MemoryResultList::IndexRemove(std::string_view keyword) { IndexRemoveHashed(Hashed(keyword)); }
+
+void MemoryResultList::IndexRemoveHashed(const HashedKeyword& keyword) {
+  auto it = keywordCounts_.find(keyword);
   if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
 }
 

@@ -2,10 +2,14 @@
 // ResultList in memory, with a hash index of the trimmed keywords. Thread-safe: every
 // operation takes the list's mutex. The window's list model keeps its rows in one of these.
 
+#include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
+#include <absl/strings/string_view.h>
+
 #include <deque>
 #include <mutex>
-#include <unordered_map>
 
+#include "app/LargePages.h"
 #include "app/ListChanges.h"
 #include "app/PackedCells.h"
 #include "app/ResultList.h"
@@ -65,14 +69,37 @@ class MemoryResultList : public ResultList, public ListChangeSource {
 
  private:
   using Row = PackedRow;
+  // A trimmed keyword with its hash, to look up what was hashed before (to read ahead).
+  struct HashedKeyword {
+    std::string_view text;
+    std::size_t hash;
+  };
+  // The index's hash and equality, for keywords held as Text or looked up as views.
+  struct KeywordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return absl::Hash<absl::string_view>{}(absl::string_view(text.data(), text.size()));
+    }
+    std::size_t operator()(const HashedKeyword& keyword) const { return keyword.hash; }
+  };
+  struct KeywordEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    bool operator()(std::string_view a, const HashedKeyword& b) const { return a == b.text; }
+    bool operator()(const HashedKeyword& a, std::string_view b) const { return a.text == b; }
+  };
+  static HashedKeyword Hashed(std::string_view keyword);  // trimmed, then hashed
   bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int AppendLocked(const KeywordRow& cells);
   // Puts the row at the end, leaving the keyword index to the caller; returns its index.
   int PushLocked(PackedCells cells);
+  // The count of a keyword, made 0 when it is not in the index yet.
+  int& CountOf(const HashedKeyword& keyword);
   void IndexAdd(std::string_view keyword);
   // Adds the keyword unless it is there; false when it is.
-  bool IndexAddIfNew(std::string_view keyword);
+  bool IndexAddIfNew(const HashedKeyword& keyword);
   void IndexRemove(std::string_view keyword);
+  void IndexRemoveHashed(const HashedKeyword& keyword);
   void IndexRemoveAll(const std::vector<PlacedRow>& rows);  // IndexRemove for each row's keyword
   // Deletes the rows flagged in `doomed` (one flag per row) in one stable pass; returns
   // them, as TakeRows, moved out rather than copied.
@@ -86,8 +113,27 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   // copying the whole table (a vector stalls ~100 ms at 65k rows when it regrows).
   std::deque<Row> rows_;
   std::array<Text, kColumnCount> titles_;
-  static constexpr std::size_t kIndexBuckets = 1 << 18;
-  std::unordered_map<Text, int> keywordCounts_;  // trimmed keyword -> rows holding it
+  // The index's memory, in large pages where the system allows them: the index is one
+  // block that grows by doubling, and a fresh block of small pages costs a fault per page.
+  template <class T>
+  struct IndexAllocator {
+    using value_type = T;
+    IndexAllocator() = default;
+    template <class U>
+    explicit IndexAllocator(const IndexAllocator<U>& /*other*/) {}
+    T* allocate(std::size_t n) {
+      void* block = ::operator new(n * sizeof(T));
+      AdviseLargePages(block, n * sizeof(T));
+      return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t /*n*/) { ::operator delete(block); }
+    bool operator==(const IndexAllocator& /*other*/) const { return true; }
+  };
+  // Trimmed keyword -> rows holding it. A flat table: a look-up probes one array, with no
+  // node to allocate or chase, and takes a view of the keyword without copying it.
+  absl::flat_hash_map<Text, int, KeywordHash, KeywordEqual,
+                      IndexAllocator<std::pair<const Text, int>>>
+      keywordCounts_;
   int selection_ = -1;
   int lastScrolled_ = -1;
   std::uint64_t revision_ = 0;

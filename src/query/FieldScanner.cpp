@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -36,33 +35,52 @@ bool EqualsFolded(const unsigned char* text, std::string_view key) {
 }
 
 // A key in lower case with the case bit of its letters: a byte equals the key's byte in
-// either case when it matches after that bit is set. Compared without an early exit, which
-// lets the compiler compare many bytes at once.
+// either case when it matches after that bit is set. Where 16 bytes can be read, one compare
+// tells both whether the key is there in any case and whether it is there as written.
 struct FoldedKey {
-  static constexpr std::size_t kMaxSize = 24;
+  static constexpr std::size_t kMaxSize = 16;
   std::array<unsigned char, kMaxSize> lower{};
   std::array<unsigned char, kMaxSize> caseBit{};
+  std::array<unsigned char, kMaxSize> exact{};
+  std::array<unsigned char, kMaxSize> inKey{};  // FF for the key's bytes, 00 past its end
   std::size_t size = 0;
+
+  enum Match { kNone, kFolded, kExact };
 
   explicit FoldedKey(std::string_view key) : size(key.size()) {
     for (std::size_t i = 0; i < size; ++i) {
       const auto c = static_cast<unsigned char>(key[i]);
       lower[i] = FoldAscii(c);
       caseBit[i] = (lower[i] >= 'a' && lower[i] <= 'z') ? 0x20 : 0;
+      exact[i] = c;
+      inKey[i] = 0xFF;
     }
   }
 
-  bool At(const unsigned char* text) const {
-    unsigned difference = 0;
-    for (std::size_t i = 0; i < size; ++i) difference |= (text[i] | caseBit[i]) ^ lower[i];
-    return difference == 0;
+  // `available`: how many bytes may be read at `text`, at least the key's size.
+  Match At(const unsigned char* text, std::size_t available) const {
+#if defined(__SSE2__)
+    if (available >= kMaxSize) {
+      const auto load = [](const unsigned char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      };
+      const __m128i bytes = _mm_and_si128(load(text), load(inKey.data()));
+      const __m128i folded = _mm_or_si128(bytes, load(caseBit.data()));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi8(folded, load(lower.data()))) != 0xFFFF) return kNone;
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, load(exact.data()))) == 0xFFFF ? kExact
+                                                                                    : kFolded;
+    }
+#endif
+    unsigned folded = 0;
+    unsigned differs = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      folded |= (text[i] | caseBit[i]) ^ lower[i];
+      differs |= text[i] ^ exact[i];
+    }
+    if (folded != 0) return kNone;
+    return differs == 0 ? kExact : kFolded;
   }
 };
-static_assert(std::ranges::all_of(kFieldRules, [](const FieldRule& rule) {
-  return rule.keyText.size() <= FoldedKey::kMaxSize &&
-         rule.keyText.find('"') != std::string_view::npos;
-}));
-
 // Whether a lead byte lacks its second byte: only then does Mended change the value.
 bool NeedsMending(const unsigned char* value, std::size_t size) {
   for (std::size_t i = 0; i < size;) {
@@ -95,14 +113,16 @@ Text Mended(const unsigned char* value, std::size_t size) {
   return out;
 }
 
-// The positions of every colon of a text, in order. An answer holds a colon about every 15
-// bytes, so a library search per colon spends more on the call than on the search: here each
-// 64-byte block is compared at once into a mask of its colons.
-class ColonFinder {
+// The positions of every occurrence of one byte in a text, in order; with `caseless`, of a
+// lower-case letter in either case. An answer holds a colon about every 15 bytes, so a library
+// search per colon spends more on the call than on the search: here each 64-byte block is
+// compared at once into a mask of the byte's places.
+class ByteFinder {
  public:
-  ColonFinder(const unsigned char* text, std::size_t size) : text_(text), size_(size) {}
+  ByteFinder(const unsigned char* text, std::size_t size, unsigned char byte, bool caseless)
+      : text_(text), size_(size), byte_(byte), caseBit_(caseless ? 0x20 : 0) {}
 
-  // The next colon's position; the text's size when there is none left.
+  // The next position; the text's size when there is none left.
   std::size_t Next() {
     while (mask_ == 0) {
       if (next_ >= size_) return size_;
@@ -119,14 +139,16 @@ class ColonFinder {
  private:
   static constexpr std::size_t kBlock = 64;
 
-  static std::uint64_t Mask(const unsigned char* at, std::size_t count) {
+  std::uint64_t Mask(const unsigned char* at, std::size_t count) const {
 #if defined(__SSE2__)
     if (count == kBlock) {
-      const __m128i colon = _mm_set1_epi8(':');
+      const __m128i byte = _mm_set1_epi8(static_cast<char>(byte_));
+      const __m128i caseBit = _mm_set1_epi8(static_cast<char>(caseBit_));
       std::uint64_t mask = 0;
       for (std::size_t i = 0; i < kBlock; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, colon)));
+        const __m128i bytes =
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i)), caseBit);
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)));
         mask |= static_cast<std::uint64_t>(bits) << i;
       }
       return mask;
@@ -134,13 +156,15 @@ class ColonFinder {
 #endif
     std::uint64_t mask = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      mask |= static_cast<std::uint64_t>(at[i] == ':') << i;
+      mask |= static_cast<std::uint64_t>((at[i] | caseBit_) == byte_) << i;
     }
     return mask;
   }
 
   const unsigned char* text_;
   std::size_t size_;
+  unsigned char byte_;
+  unsigned char caseBit_;  // set in every byte before comparing
   std::size_t block_ = 0;  // where the block of `mask_` starts
   std::size_t next_ = 0;   // where the next block starts
   std::uint64_t mask_ = 0;
@@ -170,7 +194,7 @@ class Scanner {
   }
 
   void Run() {
-    ColonFinder colons(text_, size_);
+    ByteFinder colons(text_, size_, ':', false);
     for (std::size_t colon = colons.Next(); colon < size_; colon = colons.Next()) {
       if (colon < 2 || text_[colon - 1] != '"') continue;
       for (unsigned mask = probes_[FoldAscii(text_[colon - 2])]; mask != 0; mask &= mask - 1) {
@@ -185,6 +209,7 @@ class Scanner {
     FoldedKey key{""};
     std::size_t colon = 0;  // offset of ':' in the key text
     unsigned char terminator = 0;
+    std::size_t count = 0;     // values read
     std::size_t resumeAt = 0;  // where the field's search goes on
     // A key ending at or before this has no terminator ahead of the next line feed.
     std::size_t failsUpTo = 0;
@@ -232,12 +257,12 @@ class Scanner {
 
   void ReadKeyAt(int index, std::size_t colon) {
     Field& field = fields_[index];
-    const std::string_view key = field.rule->keyText;
-    if (colon < field.colon || values_.Count(index) >= wordLimit_) return;
+    if (colon < field.colon || field.count >= wordLimit_) return;
     const std::size_t start = colon - field.colon;
-    const std::size_t valueStart = start + key.size();
+    const std::size_t valueStart = start + field.key.size;
     if (start < field.resumeAt || valueStart > size_ || valueStart <= field.failsUpTo) return;
-    if (!field.key.At(text_ + start) || !StartsCharacter(text_, start)) return;
+    const FoldedKey::Match keyMatch = field.key.At(text_ + start, size_ - start);
+    if (keyMatch == FoldedKey::kNone || !StartsCharacter(text_, start)) return;
 
     const ValueEnd end = FindValueEnd(valueStart, field.terminator);
     const std::size_t stop = end.stop;
@@ -246,28 +271,41 @@ class Scanner {
       return;
     }
     field.resumeAt = stop + 1;
+    ++field.count;
+    // Most values: the key as written and nothing to mend or remove, so the terminator alone
+    // ends the value.
+    if (keyMatch == FoldedKey::kExact && !end.quote && !end.high) {
+      values_.AddAnswerBytes(index, valueStart, stop - valueStart);
+    } else {
+      AddUnusualValue(index, start, valueStart, end, keyMatch == FoldedKey::kExact);
+    }
+  }
 
+  // A value that may need a lead byte mended, or the key taken out of it, or a key found in
+  // another letter case.
+  void AddUnusualValue(int index, std::size_t start, std::size_t valueStart, ValueEnd end,
+                       bool exactKey) {
+    const FieldRule& rule = *fields_[index].rule;
+    const std::string_view key = rule.keyText;
     const unsigned char* value = text_ + valueStart;
-    const std::size_t valueSize = stop - valueStart;
+    const std::size_t valueSize = end.stop - valueStart;
     const bool mend = end.high && NeedsMending(value, valueSize);
     const Text mended = mend ? Mended(value, valueSize) : Text();
     const std::string_view valueText =
         mend ? std::string_view(mended)
              : std::string_view(reinterpret_cast<const char*>(value), valueSize);
-    const std::string_view keyFound(reinterpret_cast<const char*>(text_ + start), key.size());
     // Every key holds a quote, so a value without one holds no key to remove.
-    if (keyFound == key && (!end.quote || valueText.find(key) == std::string_view::npos)) {
-      // Nothing else to remove: the terminator ends the value.
+    if (exactKey && (!end.quote || valueText.find(key) == std::string_view::npos)) {
       if (mend) {
         values_.AddOwnText(index, mended);
       } else {
         values_.AddAnswerBytes(index, valueStart, valueSize);
       }
     } else {
-      Text match(keyFound);
+      Text match(reinterpret_cast<const char*>(text_ + start), key.size());
       match += valueText;
-      match += field.rule->terminator;
-      values_.AddOwnText(index, StripMatch(*field.rule, match));
+      match += rule.terminator;
+      values_.AddOwnText(index, StripMatch(rule, match));
     }
   }
 
@@ -279,29 +317,6 @@ class Scanner {
   std::array<unsigned, 256> probes_{};  // byte before the key's `":` -> fields whose key it is
 };
 
-// Calls `found` with each position of `letter` (lower case) or its upper case form, in order.
-template <typename Found>
-void ForEachCaseless(std::string_view text, char letter, Found found) {
-  const char upper = static_cast<char>(letter - ('a' - 'A'));
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  auto next = [end](const char* from, char c) {
-    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
-    return at == nullptr ? end : static_cast<const char*>(at);
-  };
-  const char* lower = next(begin, letter);
-  const char* upperAt = next(begin, upper);
-  while (lower != end || upperAt != end) {
-    if (lower < upperAt) {
-      found(static_cast<std::size_t>(lower - begin));
-      lower = next(lower + 1, letter);
-    } else {
-      found(static_cast<std::size_t>(upperAt - begin));
-      upperAt = next(upperAt + 1, upper);
-    }
-  }
-}
-
 }  // namespace
 
 int CountWordKeys(std::string_view responseText) {
@@ -312,11 +327,12 @@ int CountWordKeys(std::string_view responseText) {
   static_assert(rare != std::string_view::npos);
   const auto* text = reinterpret_cast<const unsigned char*>(responseText.data());
   int count = 0;
-  ForEachCaseless(responseText, key[rare], [&](std::size_t at) {
-    if (at < rare || at - rare + key.size() > responseText.size()) return;
+  ByteFinder letters(text, responseText.size(), static_cast<unsigned char>(key[rare]), true);
+  for (std::size_t at = letters.Next(); at < responseText.size(); at = letters.Next()) {
+    if (at < rare || at - rare + key.size() > responseText.size()) continue;
     const std::size_t start = at - rare;
     if (EqualsFolded(text + start, key) && StartsCharacter(text, start)) ++count;
-  });
+  }
   return count;
 }
 

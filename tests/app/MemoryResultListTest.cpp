@@ -115,6 +115,37 @@ TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
   }
 }
 
+// Batches longer than the bulk append's read-ahead, into an index that grows from empty
+// through several doublings while rows are deleted in between: the same rows as one by one.
+TEST(MemoryResultList, BulkAppendMatchesRowByRowWhileTheIndexGrows) {
+  MemoryResultList bulk;
+  MemoryResultList oneByOne;
+  int next = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<PackedCells> batch;
+    for (int i = 0; i < 300; ++i, ++next) {
+      // Repeats within the batch and of rows added or deleted earlier; spaces around some.
+      const int k = next % 5 == 4 ? next / 3 : next;
+      const Text keyword = (k % 6 == 0 ? " w" : "w") + std::to_string(k) + (k % 4 == 0 ? " " : "");
+      batch.emplace_back(Row("", keyword.c_str()));
+    }
+    const int firstNumber = bulk.RowCount() + 1;
+    EXPECT_EQ(bulk.AppendPackedRowsIfNewKeyword(batch, firstNumber),
+              oneByOne.ResultList::AppendPackedRowsIfNewKeyword(batch, firstNumber));
+    std::vector<int> doomed;
+    for (int row = round % 3; row < bulk.RowCount(); row += 3 + round % 4) doomed.push_back(row);
+    bulk.DeleteRows(doomed);
+    oneByOne.DeleteRows(doomed);
+  }
+  EXPECT_EQ(bulk.ReadRows(), oneByOne.ReadRows());
+  const std::vector<Text> keywords = Keywords(bulk);
+  for (int row : {0, 7, static_cast<int>(keywords.size()) - 1}) {
+    EXPECT_EQ(bulk.FindKeyword(TrimSpaces(keywords[row])), row);
+  }
+  EXPECT_EQ(bulk.FindKeyword("w5"), oneByOne.FindKeyword("w5"));
+}
+
 TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {
   MemoryResultList list;
   for (const char* k : {"a", "b", "c", "d", "e"}) list.AppendFullRow(Row("", k));
@@ -166,9 +197,9 @@ TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
   EXPECT_EQ(list.GetCellText(7, kColNumber), "x");
 }
 
-// Bulk removals take keywords out of the index in batches, or build it anew when most rows
-// go: on lists of many sizes and removal patterns, with repeated keywords and keywords that
-// differ only in spaces, the index must hold exactly the keywords of the rows left.
+// Bulk removals take keywords out of the index in batches: on lists of many sizes and removal
+// patterns, with repeated keywords and keywords that differ only in spaces, the index must hold
+// exactly the keywords of the rows left.
 TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
   struct Case {
     int rows;

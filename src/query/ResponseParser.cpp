@@ -1,6 +1,7 @@
 #include "query/ResponseParser.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -123,9 +124,9 @@ std::size_t WriteRoundedPlain(std::string_view value, char* out) {
   return WriteIntegerText(negative ? -whole : whole, out);  // "-0" is written "0"
 }
 
-// ConvertField written to `out`; the text of a kText field stays where it is.
-std::string_view ConvertFieldInto(const FieldRule& rule, std::string_view value, CellChars& out) {
-  char* text = out.data();
+// ConvertField written to `text` (room for kMaxNumberChars + 1 bytes); the text of a kText
+// field stays where it is.
+std::string_view ConvertFieldInto(const FieldRule& rule, std::string_view value, char* text) {
   std::size_t size = 0;
   switch (rule.conversion) {
     case FieldConversion::kText:
@@ -155,16 +156,154 @@ std::string_view ConvertFieldInto(const FieldRule& rule, std::string_view value,
   return {text, size};
 }
 
-std::string_view WriteCompetition(std::string_view popularity, std::string_view goodsCount,
-                                  CellChars& out) {
-  const double competition = TextToNumber(popularity) / TextToNumber(goodsCount) * 1000;
-  return {out.data(), WriteNumberText(RoundNumber(competition), out.data())};
+// The quick path of RelatedWordCells: each numeric field's text read once into an exact
+// decimal, its cell written from that, and the number the cell's text says kept for the two
+// metrics, so that no text is read twice. Anything it does not take goes the general way.
+
+// The number a field text starts with when it has the form "-"? digits ("." digits)? with at
+// most 19 digits, which fit one whole number, and ends there or goes on with an ASCII
+// character that cannot belong to a number (as the "}" after a record's last field): the
+// number TextToNumber and TextToInteger read from the text is then that of the decimal.
+struct PlainDecimal {
+  std::uint64_t whole = 0;     // the digits before the point as a whole number
+  std::uint64_t fraction = 0;  // and those after it
+  std::size_t wholeCount = 0;  // leading zeros counted
+  std::size_t fractionCount = 0;
+  bool negative = false;
+};
+
+constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+bool ReadPlainDecimal(std::string_view text, PlainDecimal& out) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  out.negative = at != end && *at == '-';
+  if (out.negative) ++at;
+  // Both wrap past 19 digits, which are refused below.
+  const auto readDigits = [&](std::uint64_t& digits) {
+    const char* const begin = at;
+    digits = 0;
+    while (at != end && isDigit(*at))
+      digits = digits * 10 + static_cast<std::uint64_t>(*at++ - '0');
+    return static_cast<std::size_t>(at - begin);
+  };
+  out.wholeCount = readDigits(out.whole);
+  out.fraction = 0;
+  out.fractionCount = 0;
+  if (at != end && *at == '.') {
+    ++at;
+    out.fractionCount = readDigits(out.fraction);
+    if (out.fractionCount == 0) return false;
+  }
+  const bool numberEnds = at == end || (static_cast<unsigned char>(*at) < 0x80 && *at != '.' &&
+                                        *at != '-' && *at != '+' && *at != 'e' && *at != 'E');
+  return numberEnds && out.wholeCount > 0 && out.wholeCount + out.fractionCount <= 19;
 }
 
-std::string_view WriteTransactionCost(std::string_view clickPrice,
-                                      std::string_view conversionPercent, CellChars& out) {
-  const double cost = TextToNumber(clickPrice) * 100 / TextToNumber(conversionPercent);
-  return {out.data(), WriteNumberText(RoundNumber(cost), out.data())};
+// WriteRoundedPlain of the decimal, within the same bounds (else 0); `number` gets the
+// whole number written.
+std::size_t WriteRoundedDecimal(const PlainDecimal& decimal, char* out, double& number) {
+  if (decimal.wholeCount > 9 || decimal.fractionCount > 6) return 0;
+  // Up by one when the first fraction digit is 5 or more.
+  const bool up = decimal.fraction * 2 >= kPowersOfTen[decimal.fractionCount];
+  const auto magnitude = static_cast<std::int64_t>(decimal.whole + (up ? 1 : 0));
+  const std::int64_t rounded = decimal.negative ? -magnitude : magnitude;  // no "-0"
+  number = static_cast<double>(rounded);
+  return WriteIntegerText(rounded, out);
+}
+
+// WritePointShifted of the decimal (-1)^negative * digits / 10^scale, within the same bounds
+// (else 0). `number` gets the value of the text written, as TextToNumber reads it: the text
+// has at most 13 significant digits and |scale| <= 16 here, so digits / 10^scale is a
+// quotient of two exact doubles, which rounds correctly like the reading of the text does.
+std::size_t WriteShiftedDecimal(bool negative, std::uint64_t digits, int scale, char* out,
+                                double& number) {
+  static constexpr std::array<double, 17> kExactPowersOfTen = {
+      1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+  if (digits == 0) {  // also "-0"
+    out[0] = '0';
+    number = 0;
+    return 1;
+  }
+  for (; digits % 10 == 0; digits /= 10) --scale;
+  char text[20];
+  const int count = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+  const int pointAt = count - scale;  // digits before the point
+  // At most 13 significant digits, 10^-4 <= |value| < 10^13.
+  if (count > 13 || pointAt < -3 || pointAt > 13) return 0;
+  number = scale <= 0 ? static_cast<double>(digits * kPowersOfTen[-scale])
+                      : static_cast<double>(digits) / kExactPowersOfTen[scale];
+  if (negative) number = -number;
+
+  char* at = out;
+  if (negative) *at++ = '-';
+  if (pointAt <= 0) {
+    *at++ = '0';
+    *at++ = '.';
+    at = std::fill_n(at, -pointAt, '0');
+    at = std::copy_n(text, count, at);
+  } else if (pointAt >= count) {
+    at = std::copy_n(text, count, at);
+    at = std::fill_n(at, pointAt - count, '0');
+  } else {
+    at = std::copy_n(text, pointAt, at);
+    *at++ = '.';
+    at = std::copy_n(text + pointAt, count - pointAt, at);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+// ConvertFieldInto of a numeric field through the decimal, with the number the text says;
+// 0 when the quick path does not take the text. For a text that goes on after its number,
+// ConvertFieldInto computes with the number read, which gives the text that the plain
+// decimal's quick forms in WriteRoundedPlain and WritePointShifted give (as their comments
+// argue): the same text as here.
+std::size_t WriteNumberCell(FieldConversion conversion, std::string_view value, char* out,
+                            double& number) {
+  PlainDecimal decimal;
+  if (!ReadPlainDecimal(value, decimal)) return 0;
+  const int fractionCount = static_cast<int>(decimal.fractionCount);
+  const std::uint64_t digits = decimal.whole * kPowersOfTen[fractionCount] + decimal.fraction;
+  std::size_t size = 0;
+  switch (conversion) {
+    case FieldConversion::kRounded:
+    case FieldConversion::kWholeNumber:
+      return WriteRoundedDecimal(decimal, out, number);
+    case FieldConversion::kPercent:
+      size = WriteShiftedDecimal(decimal.negative, digits, fractionCount - 2, out, number);
+      if (size != 0) out[size++] = '%';
+      return size;
+    case FieldConversion::kPercentValue:
+      return WriteShiftedDecimal(decimal.negative, digits, fractionCount - 2, out, number);
+    case FieldConversion::kHundredths:
+      return WriteShiftedDecimal(decimal.negative, decimal.whole, 2, out, number);
+    case FieldConversion::kText:
+      break;
+  }
+  return 0;
+}
+
+double Competition(double popularity, double goodsCount) {
+  return RoundNumber(popularity / goodsCount * 1000);
+}
+
+double TransactionCost(double clickPrice, double conversionPercent) {
+  return RoundNumber(clickPrice * 100 / conversionPercent);
+}
+
+// WriteNumberText of a rounded metric, whose usual whole number is written straight away.
+std::size_t WriteMetricText(double rounded, char* out) {
+  if (std::fabs(rounded) < 1e13) return WriteIntegerText(static_cast<std::int64_t>(rounded), out);
+  return WriteNumberText(rounded, out);  // also not-a-number
 }
 
 }  // namespace
@@ -189,7 +328,7 @@ Text StripMatch(const FieldRule& rule, std::string_view match) {
 
 Text ConvertField(const FieldRule& rule, std::string_view value) {
   CellChars chars;
-  return Text(ConvertFieldInto(rule, value, chars));
+  return Text(ConvertFieldInto(rule, value, chars.data()));
 }
 
 Text ExtractMatchValue(RegexObject& regex, const FieldRule& rule, std::string_view responseText,
@@ -199,13 +338,11 @@ Text ExtractMatchValue(RegexObject& regex, const FieldRule& rule, std::string_vi
 }
 
 Text ComputeCompetition(std::string_view popularity, std::string_view goodsCount) {
-  CellChars chars;
-  return Text(WriteCompetition(popularity, goodsCount, chars));
+  return NumberToText(Competition(TextToNumber(popularity), TextToNumber(goodsCount)));
 }
 
 Text ComputeTransactionCost(std::string_view clickPrice, std::string_view conversionPercent) {
-  CellChars chars;
-  return Text(WriteTransactionCost(clickPrice, conversionPercent, chars));
+  return NumberToText(TransactionCost(TextToNumber(clickPrice), TextToNumber(conversionPercent)));
 }
 
 ParsedAnswer::ParsedAnswer(Text responseText) : responseText_(std::move(responseText)) {
@@ -262,19 +399,50 @@ KeywordRow RelatedWordRow(const ParsedAnswer& answer, int k, Text numberText) {
 }
 
 PackedCells RelatedWordCells(const ParsedAnswer& answer, int k, std::string_view numberText) {
-  std::array<CellChars, kColumnCount> chars;
+  // Columns 2 to 10 are written back to back here, each with room for a number and a "%".
+  std::array<char, (kColumnCount - kColPopularity) * (kMaxNumberChars + 1)> numbers;
+  std::array<std::uint32_t, kColumnCount> ends;
+  const std::string_view keyword = answer.MatchValue(kColKeyword, k);
+  ends[kColNumber] = static_cast<std::uint32_t>(numberText.size());
+  ends[kColKeyword] = ends[kColNumber] + static_cast<std::uint32_t>(keyword.size());
+
+  // Left unset: the loop below sets every column it reads.
+  std::array<double, kColumnCount> read;  // the cell's number, where `readColumns` has its bit
+  unsigned readColumns = 0;
+  char* at = numbers.data();
+  const auto cellText = [&](int column) {
+    const std::size_t begin = ends[column - 1] - ends[kColKeyword];
+    return std::string_view(numbers.data() + begin, ends[column] - ends[column - 1]);
+  };
+  const auto put = [&](int column, std::size_t size) {
+    at += size;
+    ends[column] = ends[column - 1] + static_cast<std::uint32_t>(size);
+  };
+  for (int column = kColPopularity; column <= kColConversion; ++column) {
+    const FieldRule& rule = kFieldRules[column - kColKeyword];
+    const std::string_view value = answer.MatchValue(column, k);
+    std::size_t size = WriteNumberCell(rule.conversion, value, at, read[column]);
+    if (size != 0) {
+      readColumns |= 1U << column;
+    } else {
+      size = ConvertFieldInto(rule, value, at).size();
+    }
+    put(column, size);
+  }
+  const auto numberOf = [&](int column) {
+    return (readColumns >> column & 1U) != 0 ? read[column] : TextToNumber(cellText(column));
+  };
+  const double cost = TransactionCost(numberOf(kColClickPrice), numberOf(kColConversion));
+  *at++ = '%';  // after the conversion rate, whose number is read above
+  ++ends[kColConversion];
+  put(kColCompetition,
+      WriteMetricText(Competition(numberOf(kColPopularity), numberOf(kColGoodsCount)), at));
+  put(kColCost, WriteMetricText(cost, at));
   std::array<std::string_view, kColumnCount> cells;
   cells[kColNumber] = numberText;
-  for (const FieldRule& rule : kFieldRules) {
-    cells[rule.column] =
-        ConvertFieldInto(rule, answer.MatchValue(rule.column, k), chars[rule.column]);
-  }
-  cells[kColCost] =
-      WriteTransactionCost(cells[kColClickPrice], cells[kColConversion], chars[kColCost]);
-  chars[kColConversion][cells[kColConversion].size()] = '%';  // the text lies in its chars
-  cells[kColConversion] = {chars[kColConversion].data(), cells[kColConversion].size() + 1};
-  cells[kColCompetition] =
-      WriteCompetition(cells[kColPopularity], cells[kColGoodsCount], chars[kColCompetition]);
+  cells[kColKeyword] = keyword;
+  for (int column = kColPopularity; column < kColumnCount; ++column)
+    cells[column] = cellText(column);
   return PackedCells(cells);
 }
 

@@ -178,8 +178,8 @@ double RoundNumber(double value) {
   if (value == 0 || !std::isfinite(value)) return value;
   const double magnitude = std::fabs(value) + 1e-12;
   double whole = std::floor(magnitude);
-  if (magnitude - whole >= 0.5) whole += 1;
-  if (whole == 0) return 0;  // no "-0" for small negative values
+  whole += magnitude - whole >= 0.5 ? 1 : 0;  // without a branch: the halves come at random
+  if (whole == 0) return 0;                   // no "-0" for small negative values
   return std::copysign(whole, value);
 }
 

@@ -69,6 +69,13 @@ INSTANTIATE_TEST_SUITE_P(
              2,
              2,
              {"连衣裙", "1", "1", "7%", "100%", "1", "0.01", "100", "1000", "0"}},
+        // Negative zeros and halves, the last field read over its "}".
+        Case{
+            "negative_zero_and_halves",
+            Answer(std::vector<Record>{{"a", "-0.5", "2.5", "-0.0", "0.005", "-0", "-0.0", "0.5"}}),
+            1,
+            1,
+            {"a", "-1", "3", "0%", "0.5%", "0", "0", "50", "-inf", "0"}},
         // Record a has no suv: every later word takes the next record's popularity.
         Case{"missing_suv_word1",
              Answer({R"({"keyword":"a","shv":2,"clickRate":0.1,"tmClickRatio":0.2,)"
@@ -240,6 +247,46 @@ TEST(ConvertFieldTest, ScaledFieldsEqualTheArithmetic) {
               std::fabs(rounded) < 9.2e18 ? IntegerToText(static_cast<std::int64_t>(rounded))
                                           : NumberToText(rounded))
         << value;
+  }
+}
+
+// The packed row reads each number once and takes quick paths within bounds; at and past
+// each bound it must give the plain recipe's texts. Every value goes into every numeric
+// field, beside partners that make the metrics' divisors zero, negative zero or plain.
+TEST(RelatedWordCellsTest, BoundsOfTheQuickPathsGiveTheRecipesTexts) {
+  const std::vector<std::string> values = {
+      // halves and the rounding bounds (9 digits before the point, 6 after)
+      "0.5", "-0.5", "2.5", "-2.5", "1.05", "2.4999999", "0.4999995", "999999999.5", "1000000000.5",
+      "999999999.499999", "999999999.4999995",
+      // negative zero
+      "-0", "-00", "-0.0", "-0.000000",
+      // 13 significant digits, 15, 16, 19 and 20 digits
+      "1234567890123", "12345678901234", "123456789012345", "1234567890123456", "0.123456789012345",
+      "0.1234567890123456", "1234567890123456789", "12345678901234567890", "9999999999999.99",
+      "12345678901.23", "123456789012.3",
+      // the shifted texts' exponent bounds, 10^-4 and 10^12
+      "0.000001", "0.0000001", "0.00000123", "99999999999.9", "100000000000", "-0.00001",
+      // leading and trailing zeros
+      "007.50", "0000000000000000001.5", "1.500000000000000000", "100", "-150",
+      // texts that go on after their number, or are no plain decimal
+      "5}", "0.0086}", "5 ", "5e2", "5.e", "5.", ".5", "+5", " 5", "5%", "5x", "1.2.3", "--1", "-",
+      "", "\xEF\xBC\x95",
+      "5\xEF\xBC\x8E"
+      "5",
+      "5\xEF\xBC\x85", "7\xE5\xA5\xB3"};
+  const std::vector<std::string> partners = {"1", "0", "-0", "3", "0.07"};
+  for (const std::string& value : values) {
+    std::vector<Record> records;
+    for (const std::string& p : partners) {
+      records.push_back(Record{"a", value, value, value, value, p, value, p});
+      records.push_back(Record{"b", p, p, p, p, value, p, value});
+    }
+    const ParsedAnswer answer = ParsedAnswer::FromBody(Answer(records));
+    ASSERT_EQ(answer.WordCount(), static_cast<int>(records.size()));
+    for (int k = 1; k <= answer.WordCount(); ++k) {
+      EXPECT_EQ(RelatedWordCells(answer, k, "7").Unpack(), RelatedWordRow(answer, k, "7"))
+          << "value [" << value << "] word " << k;
+    }
   }
 }
 

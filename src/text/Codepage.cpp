@@ -1,9 +1,16 @@
 #include "text/Codepage.h"
 
 #include <unicode/ucnv.h>
+#include <unicode/uset.h>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define KWQ_SSE2
+#endif
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -80,11 +87,11 @@ void AppendConverted(UConverter* to, UConverter* from, std::string_view in, std:
   out.resize(target - out.data());
 }
 
-// The end of the character at `pos`; in GBK a lead byte always takes the byte after it,
-// which may be ASCII.
-std::size_t CharEnd(std::string_view in, std::size_t pos, bool sourceIsGbk) {
+// The end of the GBK character at `pos`; a lead byte always takes the byte after it, which
+// may be ASCII.
+std::size_t GbkCharEnd(std::string_view in, std::size_t pos) {
   const auto byte = static_cast<unsigned char>(in[pos]);
-  return pos + ((sourceIsGbk && byte >= 0x81 && byte <= 0xFE && pos + 1 < in.size()) ? 2 : 1);
+  return pos + ((byte >= 0x81 && byte <= 0xFE && pos + 1 < in.size()) ? 2 : 1);
 }
 
 // The end of the ASCII run at `pos`, looked at eight bytes at a time.
@@ -102,28 +109,150 @@ std::size_t AsciiRunEnd(std::string_view in, std::size_t pos) {
 // only the stretches between them go through ICU (a call per short run would cost more than
 // it saves). Both code pages are stateless, so converting stretch by stretch gives what one
 // conversion of the whole text gives.
-std::string ConvertGbkOrUtf8(UConverter* to, UConverter* from, std::string_view in,
-                             bool sourceIsGbk) {
+Utf8Text ConvertGbk(std::string_view gbk) {
   constexpr std::size_t kCopiedRun = 64;
-  std::string out;
-  out.reserve(in.size() + in.size() / 2);
+  UConverter* to = Converters().utf8.get();
+  UConverter* from = Converters().gbk.get();
+  Utf8Text out;
+  out.reserve(gbk.size() + gbk.size() / 2);
   std::size_t stretch = 0;  // start of the stretch not yet converted
-  for (std::size_t pos = 0; pos < in.size();) {
-    if (static_cast<unsigned char>(in[pos]) >= 0x80) {
-      pos = CharEnd(in, pos, sourceIsGbk);
+  for (std::size_t pos = 0; pos < gbk.size();) {
+    if (static_cast<unsigned char>(gbk[pos]) >= 0x80) {
+      pos = GbkCharEnd(gbk, pos);
       continue;
     }
-    std::size_t end = pos;
-    end = AsciiRunEnd(in, end);
-    if (end - pos >= kCopiedRun || end == in.size()) {
-      AppendConverted(to, from, in.substr(stretch, pos - stretch), out);
-      out.append(in.substr(pos, end - pos));
+    const std::size_t end = AsciiRunEnd(gbk, pos);
+    if (end - pos >= kCopiedRun || end == gbk.size()) {
+      AppendConverted(to, from, gbk.substr(stretch, pos - stretch), out);
+      out.append(gbk.substr(pos, end - pos));
       stretch = end;
     }
     pos = end;
   }
-  AppendConverted(to, from, in.substr(stretch), out);
+  AppendConverted(to, from, gbk.substr(stretch), out);
   return out;
+}
+
+// The GBK bytes of one BMP character; a zero first byte means ICU converts the character.
+using GbkChar = std::array<unsigned char, 2>;
+using GbkTable = std::array<GbkChar, 0x10000>;
+
+bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+  } else {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// Answers convert thousands of short stretches, and an ICU call for each costs far more than
+// the characters in it. So ICU converts every BMP character once, in one text where a line
+// end follows each (GBK never uses that byte inside a character), and its answers fill the
+// table. A character whose answer is not one ASCII-range byte or one two-byte character, or
+// which starts a sequence the converter maps as a whole, stays out and goes to ICU.
+std::unique_ptr<GbkTable> BuildGbkTable() {
+  auto table = std::make_unique<GbkTable>();
+  std::string utf8;
+  std::size_t characters = 0;
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (IsSurrogate(c)) continue;
+    AppendUtf8(c, utf8);
+    utf8 += '\n';
+    ++characters;
+  }
+  std::string gbk;
+  AppendConverted(Converters().gbk.get(), Converters().utf8.get(), utf8, gbk);
+  if (static_cast<std::size_t>(std::count(gbk.begin(), gbk.end(), '\n')) != characters) {
+    return table;  // answers that cannot be told apart: ICU converts everything
+  }
+  std::size_t start = 0;
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (IsSurrogate(c)) continue;
+    const std::size_t end = gbk.find('\n', start);
+    const std::string_view bytes(gbk.data() + start, end - start);
+    start = end + 1;
+    if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x81) {
+      (*table)[c] = {static_cast<unsigned char>(bytes[0]), 0};
+    } else if (bytes.size() == 2 && static_cast<unsigned char>(bytes[0]) >= 0x81) {
+      (*table)[c] = {static_cast<unsigned char>(bytes[0]), static_cast<unsigned char>(bytes[1])};
+    }
+  }
+  // Sequences of characters the converter maps as one: none of their characters is answered
+  // alone.
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<USet, decltype(&uset_close)> set(uset_openEmpty(), &uset_close);
+  ucnv_getUnicodeSet(Converters().gbk.get(), set.get(), UCNV_ROUNDTRIP_AND_FALLBACK_SET, &status);
+  if (U_FAILURE(status)) return std::make_unique<GbkTable>();
+  for (int32_t i = 0; i < uset_getItemCount(set.get()); ++i) {
+    std::array<UChar, 64> sequence;
+    UChar32 first = 0;
+    UChar32 last = 0;
+    const int32_t length =
+        uset_getItem(set.get(), i, &first, &last, sequence.data(), sequence.size(), &status);
+    if (U_FAILURE(status)) return std::make_unique<GbkTable>();
+    for (int32_t k = 0; k < length; ++k) (*table)[sequence[k]] = {0, 0};
+  }
+  return table;
+}
+
+const GbkTable& Utf8ToGbkTable() {
+  static const std::unique_ptr<GbkTable> table = BuildGbkTable();
+  return *table;
+}
+
+// Copies the run of ASCII at `pos` from `in` to `out` at `written`, sixteen bytes at a time,
+// up to a byte of 0x80 or above or a zero byte (where the text ends); `out` has room for every
+// byte left in `in`.
+void CopyAsciiRun(const unsigned char* in, std::size_t size, std::size_t& pos, char* out,
+                  std::size_t& written) {
+#ifdef KWQ_SSE2
+  const __m128i zero = _mm_setzero_si128();
+  for (; pos + 16 <= size; pos += 16, written += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written), chunk);
+    const auto stops = static_cast<unsigned>(_mm_movemask_epi8(chunk) |
+                                             _mm_movemask_epi8(_mm_cmpeq_epi8(chunk, zero)));
+    if (stops != 0) {
+      const int ascii = std::countr_zero(stops);
+      pos += ascii;
+      written += ascii;
+      return;
+    }
+  }
+#else
+  constexpr std::uint64_t kLowBits = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  for (; pos + 8 <= size; pos += 8, written += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, in + pos, 8);
+    if (((word | ((word - kLowBits) & ~word)) & kHighBits) != 0) break;  // high bit or zero
+    std::memcpy(out + written, &word, 8);
+  }
+#endif
+  for (; pos < size && in[pos] != 0 && in[pos] < 0x80; ++pos)
+    out[written++] = static_cast<char>(in[pos]);
+}
+
+// The table's answer for the well-formed two- or three-byte character at `pos` (a byte of
+// 0x80 or above), with the character's length; a zero first byte when there is none.
+GbkChar LookUp(const GbkTable& table, const unsigned char* in, std::size_t size, std::size_t pos,
+               std::size_t& length) {
+  const auto isTrail = [&](std::size_t at) { return at < size && (in[at] & 0xC0) == 0x80; };
+  const unsigned lead = in[pos];
+  if ((lead & 0xF0) == 0xE0 && isTrail(pos + 1) && isTrail(pos + 2)) {
+    const unsigned c =
+        ((lead & 0x0Fu) << 12) | ((in[pos + 1] & 0x3Fu) << 6) | (in[pos + 2] & 0x3Fu);
+    length = 3;
+    if (c >= 0x800) return table[c];  // shorter forms are not UTF-8; surrogates are not answered
+  } else if (lead >= 0xC2 && lead <= 0xDF && isTrail(pos + 1)) {
+    length = 2;
+    return table[((lead & 0x1Fu) << 6) | (in[pos + 1] & 0x3Fu)];
+  }
+  return {0, 0};
 }
 
 std::string LowerAscii(std::string_view text) {
@@ -136,12 +265,51 @@ std::string LowerAscii(std::string_view text) {
 
 bool ConverterAvailable(const char* name) { return OpenConverter(name) != nullptr; }
 
-Utf8Text GbkToUtf8(std::string_view gbk) {
-  return ConvertGbkOrUtf8(Converters().utf8.get(), Converters().gbk.get(), UpToZero(gbk), true);
+Utf8Text GbkToUtf8(std::string_view gbk) { return ConvertGbk(UpToZero(gbk)); }
+
+// ASCII is copied and well-formed BMP characters looked up in ICU's own answers; a stretch
+// between ASCII bytes that holds anything else (ill-formed or cut-off bytes, characters beyond
+// the BMP, characters not answered alone) goes through ICU whole. ICU never takes an ASCII
+// byte into an ill-formed sequence, so the result equals one conversion of the whole text.
+Text Utf8ToGbk(std::string_view utf8) {
+  const GbkTable& table = Utf8ToGbkTable();
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  Text out(size, '\0');  // the table's answers are never longer than the UTF-8 they replace
+  std::size_t written = 0;
+  for (std::size_t pos = 0; pos < size && in[pos] != 0;) {
+    CopyAsciiRun(in, size, pos, out.data(), written);
+    const std::size_t stretch = pos;
+    const std::size_t stretchWritten = written;
+    bool answered = true;
+    while (pos < size && in[pos] >= 0x80) {
+      std::size_t length = 0;
+      const GbkChar gbk = LookUp(table, in, size, pos, length);
+      if (gbk[0] == 0) {
+        answered = false;
+        break;
+      }
+      out[written] = static_cast<char>(gbk[0]);
+      out[written + 1] = static_cast<char>(gbk[1]);
+      written += gbk[0] >= 0x81 ? 2 : 1;
+      pos += length;
+    }
+    if (answered) continue;
+    while (pos < size && in[pos] >= 0x80) ++pos;
+    out.resize(stretchWritten);
+    AppendConverted(Converters().gbk.get(), Converters().utf8.get(),
+                    utf8.substr(stretch, pos - stretch), out);
+    written = out.size();
+    out.resize(written + (size - pos));
+  }
+  out.resize(written);
+  return out;
 }
 
-Text Utf8ToGbk(std::string_view utf8) {
-  return ConvertGbkOrUtf8(Converters().gbk.get(), Converters().utf8.get(), UpToZero(utf8), false);
+Text Utf8ToGbkByIcu(std::string_view utf8) {
+  Text out;
+  AppendConverted(Converters().gbk.get(), Converters().utf8.get(), UpToZero(utf8), out);
+  return out;
 }
 
 std::optional<Text> DecodeCharsetToGbk(std::string_view bytes, std::string_view charset) {

@@ -59,6 +59,9 @@ TEST(Utf8ToGbk, UnmappableAndInvalidBecomeQuestionMarks) {
 
 TEST(Utf8ToGbk, StopsAtAZeroByte) {
   EXPECT_EQ(Utf8ToGbk(std::string_view("ab\0cd", 5)), "ab");
+  EXPECT_EQ(Utf8ToGbk(std::string_view("\xE5\xA5\xB3\0\xE5\xA5\xB3", 7)), "\xC5\xAE");
+  EXPECT_EQ(Utf8ToGbk(std::string_view("\xE5\xA5\0x", 4)), "?");  // cut off by the zero
+  EXPECT_EQ(Utf8ToGbk(std::string(20, 'a') + '\0' + std::string(20, 'b')), std::string(20, 'a'));
   EXPECT_EQ(GbkToUtf8(std::string_view("\xC5\xAE\0x", 4)), "\xE5\xA5\xB3");
 }
 
@@ -92,6 +95,81 @@ TEST(GbkToUtf8, AsciiRunsOfAnyLengthEqualOneWholeConversion) {
       EXPECT_EQ(GbkToUtf8(text), utf8) << length;
       EXPECT_EQ(Utf8ToGbk(utf8), ConvertWhole(kGbkConverterName, "UTF-8", utf8)) << length;
     }
+  }
+}
+
+// Utf8ToGbk copies ASCII and looks characters up in a table of ICU's answers; whatever the
+// table does not answer goes through ICU. Each case must equal one ICU conversion of the whole
+// text, and the expected bytes pin down what that is.
+struct Utf8ToGbkCase {
+  const char* name;
+  std::string utf8;
+  Text gbk;
+};
+
+void PrintTo(const Utf8ToGbkCase& c, std::ostream* os) { *os << c.name; }
+
+class Utf8ToGbkTest : public testing::TestWithParam<Utf8ToGbkCase> {};
+
+TEST_P(Utf8ToGbkTest, EqualsOneIcuConversion) {
+  const Utf8ToGbkCase& c = GetParam();
+  EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
+  EXPECT_EQ(Utf8ToGbkByIcu(c.utf8), c.gbk);
+  EXPECT_EQ(ConvertWhole(kGbkConverterName, "UTF-8", c.utf8), c.gbk);
+}
+
+const std::string k16 = "0123456789abcdef";
+const std::string k20 = "0123456789abcdefghij";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Utf8ToGbkTest,
+    testing::Values(
+        Utf8ToGbkCase{"euro", "\xE2\x82\xAC", "\x80"},
+        Utf8ToGbkCase{"two-byte character", "\xCE\xB1", "\xA6\xC1"},   // α
+        Utf8ToGbkCase{"not in GBK", "\xC3\x84\xE2\x82\xAC", "?\x80"},  // Ä €
+        Utf8ToGbkCase{"beyond the BMP", "\xE5\xA5\xB3\xF0\x9F\x98\x80\xE5\xA5\xB3",
+                      "\xC5\xAE?\xC5\xAE"},
+        Utf8ToGbkCase{"surrogate between characters", "\xE5\xA5\xB3\xED\xA0\x80\xE5\xA5\xB3",
+                      "\xC5\xAE???\xC5\xAE"},
+        Utf8ToGbkCase{"overlong forms", "\xC0\x80 \xE0\x82\x80 \xC1\xBF", "?? ??? ??"},
+        Utf8ToGbkCase{"lone trail bytes", "\x80\xBF\xE5\xA5\xB3", "??\xC5\xAE"},
+        Utf8ToGbkCase{"lead byte before ASCII", "\xE5\xA5x\xC3y", "?x?y"},
+        Utf8ToGbkCase{"lead byte before a character", "\xE5\xE5\xA5\xB3", "?\xC5\xAE"},
+        Utf8ToGbkCase{"cut off at the end", "\xE5\xA5\xB3\xE5\xA5", "\xC5\xAE?"},
+        Utf8ToGbkCase{"cut off two-byte", "ab\xCE", "ab?"},
+        Utf8ToGbkCase{"beyond Unicode", "\xF4\x90\x80\x80\xF8\x88\x80\x80\x80", "?????????"},
+        Utf8ToGbkCase{
+            "ASCII runs around 16 bytes",
+            "\xE5\xA5\xB3" + k16 + "\xE5\xA5\xB3" + k20 + "\xE2\x82\xAC" + k16 + k20 + "\xFFx",
+            "\xC5\xAE" + k16 + "\xC5\xAE" + k20 + "\x80" + k16 + k20 + "?x"},
+        Utf8ToGbkCase{
+            "characters inside and at the end of 16-byte chunks",
+            "a\xE5\xA5\xB3" + k16.substr(0, 13) + "\xE5\xA5\xB3" + k16.substr(0, 15) + "\xC3",
+            "a\xC5\xAE" + k16.substr(0, 13) + "\xC5\xAE" + k16.substr(0, 15) + "?"}),
+    test::CaseName());
+
+// Every BMP character, one after another and then between ASCII bytes, converts as ICU
+// converts it.
+TEST(Utf8ToGbk, EveryBmpCharacterEqualsIcu) {
+  std::string together;
+  std::string apart;
+  for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string utf8;
+    if (c < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+              static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    together += utf8;
+    apart += utf8 + "a";
+  }
+  for (const std::string& text : {together, apart}) {
+    const Text reference = ConvertWhole(kGbkConverterName, "UTF-8", text);
+    const Text fast = Utf8ToGbk(text);
+    ASSERT_EQ(fast.size(), reference.size());
+    EXPECT_TRUE(fast == reference);  // no dump of two texts of some 100 KB each
   }
 }
 

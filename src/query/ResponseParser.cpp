@@ -375,12 +375,6 @@ ParsedAnswer ParsedAnswer::FromBody(std::string_view utf8Body, Regexes& regexes)
   return ParsedAnswer(Utf8ToGbk(utf8Body), regexes);
 }
 
-std::string_view ParsedAnswer::MatchValue(int column, int k) const {
-  const int field = column - kColKeyword;
-  if (k < 1 || static_cast<std::size_t>(k) > values_.Count(field)) return {};
-  return values_.At(responseText_, field, static_cast<std::size_t>(k - 1));
-}
-
 KeywordRow ParsedAnswer::ParseRelatedWord(int k) const {
   KeywordRow row;
   for (const FieldRule& rule : kFieldRules) {

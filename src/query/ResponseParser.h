@@ -129,8 +129,13 @@ class ParsedAnswer {
   int WordCount() const { return wordCount_; }
   bool NoBuy() const { return noBuy_; }
 
-  // What ExtractMatchValue gives for the rule of `column` (1..8) and word k.
-  std::string_view MatchValue(int column, int k) const;
+  // What ExtractMatchValue gives for the rule of `column` (1..8) and word k. Inline: a row
+  // reads eight of these.
+  std::string_view MatchValue(int column, int k) const {
+    const int field = column - kColKeyword;
+    if (k < 1 || static_cast<std::size_t>(k) > values_.Count(field)) return {};
+    return values_.At(responseText_, field, static_cast<std::size_t>(k - 1));
+  }
   // Columns 1 to 8 and 10 of word k; column 8 without "%", columns 0 and 9 empty.
   KeywordRow ParseRelatedWord(int k) const;
 

@@ -27,22 +27,14 @@ bool StartsCharacter(const unsigned char* text, std::size_t pos) {
   return run % 2 == 0;
 }
 
-bool EqualsFolded(const unsigned char* text, std::string_view key) {
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (FoldAscii(text[i]) != FoldAscii(static_cast<unsigned char>(key[i]))) return false;
-  }
-  return true;
-}
-
 // A key in lower case with the case bit of its letters: a byte equals the key's byte in
-// either case when it matches after that bit is set. Where 16 bytes can be read, one compare
-// tells both whether the key is there in any case and whether it is there as written.
+// either case when it matches after that bit is set. Where 16 bytes can be read, the key is
+// compared in one test as written (the usual case), then in one test in any case.
 struct FoldedKey {
   static constexpr std::size_t kMaxSize = 16;
   std::array<unsigned char, kMaxSize> lower{};
   std::array<unsigned char, kMaxSize> caseBit{};
   std::array<unsigned char, kMaxSize> exact{};
-  std::array<unsigned char, kMaxSize> inKey{};  // FF for the key's bytes, 00 past its end
   std::size_t size = 0;
 
   enum Match { kNone, kFolded, kExact };
@@ -53,7 +45,6 @@ struct FoldedKey {
       lower[i] = FoldAscii(c);
       caseBit[i] = (lower[i] >= 'a' && lower[i] <= 'z') ? 0x20 : 0;
       exact[i] = c;
-      inKey[i] = 0xFF;
     }
   }
 
@@ -64,11 +55,15 @@ struct FoldedKey {
       const auto load = [](const unsigned char* at) {
         return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
       };
-      const __m128i bytes = _mm_and_si128(load(text), load(inKey.data()));
-      const __m128i folded = _mm_or_si128(bytes, load(caseBit.data()));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi8(folded, load(lower.data()))) != 0xFFFF) return kNone;
-      return _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, load(exact.data()))) == 0xFFFF ? kExact
-                                                                                    : kFolded;
+      // The key as written is by far the most common: its test comes first.
+      const __m128i bytes = load(text);
+      const auto keyBits = static_cast<unsigned>((1u << size) - 1);
+      const auto equal = [&](__m128i a, const unsigned char* b) {
+        return (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, load(b)))) & keyBits) ==
+               keyBits;
+      };
+      if (equal(bytes, exact.data())) return kExact;
+      return equal(_mm_or_si128(bytes, load(caseBit.data())), lower.data()) ? kFolded : kNone;
     }
 #endif
     unsigned folded = 0;
@@ -94,6 +89,39 @@ bool NeedsMending(const unsigned char* value, std::size_t size) {
   }
   return false;
 }
+
+#if defined(__SSE2__)
+// NeedsMending for a value of at most 63 bytes with 64 bytes readable at `value`, without a
+// branch per byte. Lead bytes pair up from the start of each run of them, so a lead byte lacks
+// its second byte exactly when a run of odd length is followed by a byte that cannot be a
+// second byte, or by the value's end. The runs' ends are found by adding a bit at each run's
+// start: the carry runs through the run and stops one past it.
+bool NeedsMendingShort(const unsigned char* value, std::size_t size) {
+  std::uint64_t lead = 0;
+  std::uint64_t trail = 0;
+  const std::size_t loaded = size < 32 ? 32 : 64;
+  for (std::size_t i = 0; i < loaded; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value + i));
+    // As signed bytes, 81..FE is -127..-2 and 40..7E is 64..126.
+    const __m128i below = _mm_cmplt_epi8(bytes, _mm_set1_epi8(-1));
+    const __m128i isLead = _mm_and_si128(below, _mm_cmpgt_epi8(bytes, _mm_set1_epi8(-128)));
+    const __m128i isTrail =
+        _mm_or_si128(below, _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8(63)),
+                                          _mm_cmplt_epi8(bytes, _mm_set1_epi8(127))));
+    lead |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isLead))) << i;
+    trail |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isTrail))) << i;
+  }
+  const std::uint64_t inValue = (std::uint64_t{1} << size) - 1;
+  lead &= inValue;
+  trail &= inValue;
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  const std::uint64_t starts = lead & ~(lead << 1);
+  const std::uint64_t endsOfEvenStarts = (lead + (starts & kEven)) & ~lead;
+  const std::uint64_t endsOfOddStarts = (lead + (starts & ~kEven)) & ~lead;
+  const std::uint64_t afterOddRuns = (endsOfEvenStarts & ~kEven) | (endsOfOddStarts & kEven);
+  return (afterOddRuns & ~trail) != 0;
+}
+#endif
 
 // The value's bytes with every lead byte that lacks its second byte read as "?".
 Text Mended(const unsigned char* value, std::size_t size) {
@@ -170,8 +198,48 @@ class ByteFinder {
   std::uint64_t mask_ = 0;
 };
 
+// The two bytes before a key's `":`, folded to one index. Setting the case bit folds a letter;
+// it also folds some other bytes together, which only makes a few more colons try a key.
+std::size_t ProbeIndex(const unsigned char* twoBytes) {
+  return static_cast<std::size_t>((twoBytes[0] | 0x20) << 8 | (twoBytes[1] | 0x20));
+}
+
+// Two keys end at the same colon only where the text before one key's colon, letter case
+// aside, ends the other's: no key may end another, so that a colon is at most one key.
+constexpr bool NoKeyEndsAnother() {
+  const auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  for (const FieldRule& a : kFieldRules) {
+    for (const FieldRule& b : kFieldRules) {
+      const std::string_view shorter = a.keyText.substr(0, a.keyText.find(':'));
+      const std::string_view longer = b.keyText.substr(0, b.keyText.find(':'));
+      if (&a == &b || shorter.size() > longer.size()) continue;
+      bool ends = true;
+      for (std::size_t i = 1; i <= shorter.size(); ++i) {
+        ends = ends && fold(shorter[shorter.size() - i]) == fold(longer[longer.size() - i]);
+      }
+      if (ends) return false;
+    }
+  }
+  return true;
+}
+static_assert(NoKeyEndsAnother());
+
+// Probe index -> the fields whose key may end there. Only two keys share their last two
+// letters.
+const std::array<std::uint8_t, 1 << 16> kProbes = [] {
+  std::array<std::uint8_t, 1 << 16> probes{};
+  for (int i = 0; i < kFieldRuleCount; ++i) {
+    const std::string_view key = kFieldRules[i].keyText;
+    const std::size_t colon = key.find(':');
+    static_assert(kFieldRuleCount <= 8);
+    probes[ProbeIndex(reinterpret_cast<const unsigned char*>(key.data()) + colon - 3)] |=
+        static_cast<std::uint8_t>(1u << i);
+  }
+  return probes;
+}();
+
 // Every key holds `":` (the keyword's key `":"`): the scan stops at each colon behind a quote
-// and tells the fields apart by the byte before the quote.
+// and tells the fields apart by the two bytes before the quote.
 class Scanner {
  public:
   Scanner(std::string_view text, int wordLimit, FieldValues& values)
@@ -185,8 +253,8 @@ class Scanner {
       const std::string_view key = field.rule->keyText;
       field.key = FoldedKey(key);
       field.colon = key.find(':');
+      field.nextColon = field.colon;
       field.terminator = static_cast<unsigned char>(field.rule->terminator[0]);
-      probes_[FoldAscii(static_cast<unsigned char>(key[field.colon - 2]))] |= 1u << i;
       // An answer spends far more than 64 bytes a word; a text of bare "keyword"s does not
       // get room for all the words it counts.
       values_.Reserve(i, std::min(wordLimit_, size_ / 64));
@@ -196,8 +264,11 @@ class Scanner {
   void Run() {
     ByteFinder colons(text_, size_, ':', false);
     for (std::size_t colon = colons.Next(); colon < size_; colon = colons.Next()) {
-      if (colon < 2 || text_[colon - 1] != '"') continue;
-      for (unsigned mask = probes_[FoldAscii(text_[colon - 2])]; mask != 0; mask &= mask - 1) {
+      if (colon < 3 || text_[colon - 1] != '"') continue;
+      // Keys mostly come in field order, and a colon ends at most one key: once the expected
+      // field reads a value there, no other field can.
+      if (ReadKeyAt(expected_, colon)) continue;
+      for (unsigned mask = kProbes[ProbeIndex(text_ + colon - 3)]; mask != 0; mask &= mask - 1) {
         ReadKeyAt(std::countr_zero(mask), colon);
       }
     }
@@ -209,10 +280,10 @@ class Scanner {
     FoldedKey key{""};
     std::size_t colon = 0;  // offset of ':' in the key text
     unsigned char terminator = 0;
-    std::size_t count = 0;     // values read
-    std::size_t resumeAt = 0;  // where the field's search goes on
-    // A key ending at or before this has no terminator ahead of the next line feed.
-    std::size_t failsUpTo = 0;
+    std::size_t count = 0;  // values read
+    // The first colon at which the key may be read: behind the last match, past a line that
+    // holds no terminator, and nowhere once the word limit is reached.
+    std::size_t nextColon = 0;
   };
 
   // Where a value stops (at its terminator, a line feed or the text's end), and what it holds.
@@ -255,30 +326,44 @@ class Scanner {
     return end;
   }
 
-  void ReadKeyAt(int index, std::size_t colon) {
+  // Whether the field's key is at the colon and a value was read after it. Trying a field
+  // again at the same colon reads nothing.
+  bool ReadKeyAt(int index, std::size_t colon) {
     Field& field = fields_[index];
-    if (colon < field.colon || field.count >= wordLimit_) return;
+    if (colon < field.nextColon) return false;
     const std::size_t start = colon - field.colon;
     const std::size_t valueStart = start + field.key.size;
-    if (start < field.resumeAt || valueStart > size_ || valueStart <= field.failsUpTo) return;
+    if (valueStart > size_) return false;
     const FoldedKey::Match keyMatch = field.key.At(text_ + start, size_ - start);
-    if (keyMatch == FoldedKey::kNone || !StartsCharacter(text_, start)) return;
+    if (keyMatch == FoldedKey::kNone || !StartsCharacter(text_, start)) return false;
 
     const ValueEnd end = FindValueEnd(valueStart, field.terminator);
     const std::size_t stop = end.stop;
     if (stop == size_ || text_[stop] == '\n') {
-      field.failsUpTo = stop;
-      return;
+      // Every later key whose value starts at or before `stop` meets the same line feed.
+      field.nextColon = stop + 1 + field.colon - field.key.size;
+      return false;
     }
-    field.resumeAt = stop + 1;
-    ++field.count;
+    field.nextColon = ++field.count < wordLimit_ ? stop + 1 + field.colon : kNowhere;
     // Most values: the key as written and nothing to mend or remove, so the terminator alone
     // ends the value.
-    if (keyMatch == FoldedKey::kExact && !end.quote && !end.high) {
+    if (keyMatch == FoldedKey::kExact && !end.quote &&
+        (!end.high || !NeedsMendingAt(valueStart, stop - valueStart))) {
       values_.AddAnswerBytes(index, valueStart, stop - valueStart);
     } else {
       AddUnusualValue(index, start, valueStart, end, keyMatch == FoldedKey::kExact);
     }
+    expected_ = index + 1 == kFieldRuleCount ? 0 : index + 1;
+    return true;
+  }
+
+  bool NeedsMendingAt(std::size_t valueStart, std::size_t valueSize) const {
+#if defined(__SSE2__)
+    if (valueSize < 64 && valueStart + 64 <= size_) {
+      return NeedsMendingShort(text_ + valueStart, valueSize);
+    }
+#endif
+    return NeedsMending(text_ + valueStart, valueSize);
   }
 
   // A value that may need a lead byte mended, or the key taken out of it, or a key found in
@@ -289,7 +374,7 @@ class Scanner {
     const std::string_view key = rule.keyText;
     const unsigned char* value = text_ + valueStart;
     const std::size_t valueSize = end.stop - valueStart;
-    const bool mend = end.high && NeedsMending(value, valueSize);
+    const bool mend = end.high && NeedsMendingAt(valueStart, valueSize);
     const Text mended = mend ? Mended(value, valueSize) : Text();
     const std::string_view valueText =
         mend ? std::string_view(mended)
@@ -309,12 +394,13 @@ class Scanner {
     }
   }
 
+  static constexpr std::size_t kNowhere = ~std::size_t{0};
   const unsigned char* text_;
   std::size_t size_;
   std::size_t wordLimit_;
   FieldValues& values_;
   std::array<Field, kFieldRuleCount> fields_;
-  std::array<unsigned, 256> probes_{};  // byte before the key's `":` -> fields whose key it is
+  int expected_ = 0;  // the field whose key usually comes next
 };
 
 }  // namespace
@@ -326,12 +412,15 @@ int CountWordKeys(std::string_view responseText) {
   constexpr std::size_t rare = key.find('w');
   static_assert(rare != std::string_view::npos);
   const auto* text = reinterpret_cast<const unsigned char*>(responseText.data());
+  const std::size_t size = responseText.size();
+  const FoldedKey folded(key);
   int count = 0;
-  ByteFinder letters(text, responseText.size(), static_cast<unsigned char>(key[rare]), true);
-  for (std::size_t at = letters.Next(); at < responseText.size(); at = letters.Next()) {
-    if (at < rare || at - rare + key.size() > responseText.size()) continue;
+  ByteFinder letters(text, size, static_cast<unsigned char>(key[rare]), true);
+  for (std::size_t at = letters.Next(); at < size; at = letters.Next()) {
+    if (at < rare || at - rare + key.size() > size) continue;
     const std::size_t start = at - rare;
-    if (EqualsFolded(text + start, key) && StartsCharacter(text, start)) ++count;
+    if (folded.At(text + start, size - start) != FoldedKey::kNone && StartsCharacter(text, start))
+      ++count;
   }
   return count;
 }

@@ -93,6 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
              "{\"keyword\":\"ab\x81\",\"suv\":1\x81\x30,\"shv\":\x80\xFF\xFE,"
              "\"keyword\":\"\xC4\xE3\x81\x7F\xB0\"" +
                  kRest},
+        // Runs of lead bytes of either length, ending at ASCII, at a second byte (41, 80), at
+        // a byte that cannot be one (30, 7F, FF) and at the value's end; short and long values.
+        Case{"lead_byte_runs",
+             "{\"keyword\":\"\xB0\xA1\xB0\",\"keyword\":\"\xB0\xA1\xB0\x41\",\"keyword\":"
+             "\"\xB0\xA1\x30\","
+             "\"keyword\":\"\xB0\xA1\xB0\x30\xB0\x80\xB0\x7F\",\"keyword\":\"x\xB0\xFF\","
+             "\"keyword\":\"" +
+                 std::string(40, '\xB0') + "\x30" + std::string(21, '\xB0') + "\",\"keyword\":\"" +
+                 std::string(80, '\xB0') + "\x31\"" + kRest + kRest},
         // The patterns read up to the first zero byte; the word count reads on.
         // The word count takes "keyword" in any case and place, where a character starts;
         // so does the marker, with its letter case.

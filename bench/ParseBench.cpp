@@ -6,6 +6,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "app/MemoryResultList.h"
 #include "query/ResponseParser.h"
 #include "text/Codepage.h"
+#include "text/Numbers.h"
 
 namespace {
 
@@ -78,8 +80,10 @@ void BM_AnswerToRows(benchmark::State& state) {
       pending.clear();
     };
     for (int k = 1; k <= answer.WordCount(); ++k) {
-      const std::string number = std::to_string(rowNumber + pending.size() + 1);
-      pending.push_back(kwq::RelatedWordCells(answer, k, number));
+      char number[kwq::kMaxNumberChars];
+      const auto expected = static_cast<std::int64_t>(rowNumber + pending.size() + 1);
+      pending.push_back(
+          kwq::RelatedWordCells(answer, k, {number, kwq::WriteIntegerText(expected, number)}));
       if (pending.size() == kBatchRows) flush();
     }
     flush();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -35,6 +36,20 @@ class PackedCells {
     Pack(views);
   }
   explicit PackedCells(const std::array<std::string_view, kColumnCount>& cells) { Pack(cells); }
+  // Where each text ends, and the texts back to back in a few pieces: a row made by the
+  // thousand is copied in as few pieces as it was written in. The pieces' sizes add up to
+  // the last end.
+  PackedCells(const std::array<std::uint32_t, kColumnCount>& ends,
+              std::initializer_list<std::string_view> pieces) {
+    auto data = std::make_unique_for_overwrite<char[]>(kHeader + ends[kColumnCount - 1]);
+    std::memcpy(data.get(), ends.data(), kHeader);
+    char* at = data.get() + kHeader;
+    for (const std::string_view piece : pieces) {
+      if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+      at += piece.size();
+    }
+    data_ = std::move(data);
+  }
 
   std::string_view operator[](int column) const {
     if (!data_) return {};

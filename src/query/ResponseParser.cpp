@@ -1,9 +1,11 @@
 #include "query/ResponseParser.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "query/FieldScanner.h"
@@ -182,6 +184,64 @@ constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
   return powers;
 }();
 
+// The number of decimal digits of `value` (1 for 0): from its bit width, which leaves two
+// candidates. An odd number has as many digits as the even one below it.
+int DigitCount(std::uint64_t value) {
+  value |= 1;
+  const int guess = (std::bit_width(value) * 1233) >> 12;  // 1233 / 4096 ~ log10(2)
+  return guess + (value >= kPowersOfTen[guess] ? 1 : 0);
+}
+
+// The eight digits of `value` < 10^8, zeros in front, as the bytes of a little-endian word
+// (the first digit in the lowest byte): halves, quarters and digits split off in all lanes at
+// once, in registers, so that no branch or store depends on how long the number is.
+std::uint64_t EightDigitChars(std::uint32_t value) {
+  // Lanes of 32 bits hold 4 digits; x * 10486 >> 20 is x / 100 for x < 10^4.
+  const std::uint64_t fours = value / 10'000 | std::uint64_t{value % 10'000} << 32;
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007F;
+  // Lanes of 16 bits hold 2 digits; x * 103 >> 10 is x / 10 for x < 100.
+  const std::uint64_t twos = hundreds | (fours - hundreds * 100) << 16;
+  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000F;
+  const std::uint64_t ones = tens | (twos - tens * 10) << 8;
+  return ones | 0x3030303030303030;
+}
+
+// The word's bytes from its lowest, to out[0, 8).
+void StoreWord(std::uint64_t word, char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, sizeof word);
+  } else {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(word >> (8 * i));
+  }
+}
+
+// The last `count` (1 to 16) digits of `value` < 10^count, zeros in front where it has fewer,
+// to `out` with room for 16 bytes: the zeros in front of eight shifted out.
+void WriteDigits(std::uint64_t value, int count, char* out) {
+  constexpr std::uint64_t kEight = 100'000'000;
+  if (count <= 8) {
+    StoreWord(EightDigitChars(static_cast<std::uint32_t>(value)) >> (8 * (8 - count)), out);
+  } else {
+    const auto high = static_cast<std::uint32_t>(value / kEight);
+    StoreWord(EightDigitChars(high) >> (8 * (16 - count)), out);
+    StoreWord(EightDigitChars(static_cast<std::uint32_t>(value % kEight)), out + count - 8);
+  }
+}
+
+// WriteIntegerText, inline for the cells' numbers, to `out` with room for 32 bytes: it may
+// write past the text's end.
+std::size_t WriteInteger(std::int64_t value, char* out) {
+  const bool negative = value < 0;
+  *out = '-';
+  // The magnitude in unsigned arithmetic, where the smallest int64 has one too.
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const int count = DigitCount(magnitude);
+  if (count > 16) return WriteIntegerText(value, out);
+  WriteDigits(magnitude, count, out + (negative ? 1 : 0));
+  return static_cast<std::size_t>(count) + (negative ? 1 : 0);
+}
+
 bool ReadPlainDecimal(std::string_view text, PlainDecimal& out) {
   const char* at = text.data();
   const char* const end = at + text.size();
@@ -218,13 +278,14 @@ std::size_t WriteRoundedDecimal(const PlainDecimal& decimal, char* out, double& 
   const auto magnitude = static_cast<std::int64_t>(decimal.whole + (up ? 1 : 0));
   const std::int64_t rounded = decimal.negative ? -magnitude : magnitude;  // no "-0"
   number = static_cast<double>(rounded);
-  return WriteIntegerText(rounded, out);
+  return WriteInteger(rounded, out);
 }
 
 // WritePointShifted of the decimal (-1)^negative * digits / 10^scale, within the same bounds
-// (else 0). `number` gets the value of the text written, as TextToNumber reads it: the text
-// has at most 13 significant digits and |scale| <= 16 here, so digits / 10^scale is a
-// quotient of two exact doubles, which rounds correctly like the reading of the text does.
+// (else 0), to `out` with room for 32 bytes. `number` gets the value of the text written, as
+// TextToNumber reads it: the text has at most 13 significant digits and |scale| <= 16 here, so
+// digits / 10^scale is a quotient of two exact doubles, which rounds correctly like the
+// reading of the text does.
 std::size_t WriteShiftedDecimal(bool negative, std::uint64_t digits, int scale, char* out,
                                 double& number) {
   static constexpr std::array<double, 17> kExactPowersOfTen = {
@@ -235,8 +296,7 @@ std::size_t WriteShiftedDecimal(bool negative, std::uint64_t digits, int scale, 
     return 1;
   }
   for (; digits % 10 == 0; digits /= 10) --scale;
-  char text[20];
-  const int count = static_cast<int>(std::to_chars(text, text + sizeof text, digits).ptr - text);
+  const int count = DigitCount(digits);
   const int pointAt = count - scale;  // digits before the point
   // At most 13 significant digits, 10^-4 <= |value| < 10^13.
   if (count > 13 || pointAt < -3 || pointAt > 13) return 0;
@@ -246,19 +306,28 @@ std::size_t WriteShiftedDecimal(bool negative, std::uint64_t digits, int scale, 
 
   char* at = out;
   if (negative) *at++ = '-';
-  if (pointAt <= 0) {
-    *at++ = '0';
-    *at++ = '.';
-    at = std::fill_n(at, -pointAt, '0');
-    at = std::copy_n(text, count, at);
-  } else if (pointAt >= count) {
-    at = std::copy_n(text, count, at);
-    at = std::fill_n(at, pointAt - count, '0');
-  } else {
-    at = std::copy_n(text, pointAt, at);
-    *at++ = '.';
-    at = std::copy_n(text + pointAt, count - pointAt, at);
+  if (scale <= 0) {  // a whole number, below 10^13
+    return WriteInteger(static_cast<std::int64_t>(digits * kPowersOfTen[-scale]), at) +
+           (negative ? 1 : 0);
   }
+  // The digits with as many zeros in front as make one digit before the point.
+  const int wholeCount = std::max(pointAt, 1);
+  const int length = wholeCount + scale;
+  if (length <= 8) {
+    // In one word: stored whole, the point over the byte after the whole part, and the
+    // fraction stored after the point.
+    const std::uint64_t word =
+        EightDigitChars(static_cast<std::uint32_t>(digits)) >> (8 * (8 - length));
+    StoreWord(word, at);
+    at[wholeCount] = '.';
+    StoreWord(word >> (8 * wholeCount), at + wholeCount + 1);
+    return static_cast<std::size_t>(at + length + 1 - out);
+  }
+  // Else whole part and fraction apart (scale <= 16): sign, 12 digits, point and 16 bytes.
+  at += WriteInteger(static_cast<std::int64_t>(digits / kPowersOfTen[scale]), at);
+  *at++ = '.';
+  WriteDigits(digits % kPowersOfTen[scale], scale, at);
+  at += scale;
   return static_cast<std::size_t>(at - out);
 }
 
@@ -266,7 +335,7 @@ std::size_t WriteShiftedDecimal(bool negative, std::uint64_t digits, int scale, 
 // 0 when the quick path does not take the text. For a text that goes on after its number,
 // ConvertFieldInto computes with the number read, which gives the text that the plain
 // decimal's quick forms in WriteRoundedPlain and WritePointShifted give (as their comments
-// argue): the same text as here.
+// argue): the same text as here. `out` has room for 32 bytes.
 std::size_t WriteNumberCell(FieldConversion conversion, std::string_view value, char* out,
                             double& number) {
   PlainDecimal decimal;
@@ -302,7 +371,7 @@ double TransactionCost(double clickPrice, double conversionPercent) {
 
 // WriteNumberText of a rounded metric, whose usual whole number is written straight away.
 std::size_t WriteMetricText(double rounded, char* out) {
-  if (std::fabs(rounded) < 1e13) return WriteIntegerText(static_cast<std::int64_t>(rounded), out);
+  if (std::fabs(rounded) < 1e13) return WriteInteger(static_cast<std::int64_t>(rounded), out);
   return WriteNumberText(rounded, out);  // also not-a-number
 }
 
@@ -432,12 +501,7 @@ PackedCells RelatedWordCells(const ParsedAnswer& answer, int k, std::string_view
   put(kColCompetition,
       WriteMetricText(Competition(numberOf(kColPopularity), numberOf(kColGoodsCount)), at));
   put(kColCost, WriteMetricText(cost, at));
-  std::array<std::string_view, kColumnCount> cells;
-  cells[kColNumber] = numberText;
-  cells[kColKeyword] = keyword;
-  for (int column = kColPopularity; column < kColumnCount; ++column)
-    cells[column] = cellText(column);
-  return PackedCells(cells);
+  return PackedCells(ends, {numberText, keyword, std::string_view(numbers.data(), at)});
 }
 
 }  // namespace kwq

@@ -45,7 +45,7 @@ class PackedCells {
     std::memcpy(data.get(), ends.data(), kHeader);
     char* at = data.get() + kHeader;
     for (const std::string_view piece : pieces) {
-      if (!piece.empty()) std::memcpy(at, piece.data(), piece.size());
+      CopyPiece(piece, at);
       at += piece.size();
     }
     data_ = std::move(data);
@@ -95,6 +95,39 @@ class PackedCells {
     std::uint32_t end;
     std::memcpy(&end, data_.get() + column * sizeof end, sizeof end);
     return end;
+  }
+
+  // A piece of up to 64 bytes in moves of fixed size (two that may overlap for each size
+  // class): a library call per piece costs more than the copy.
+  static void CopyPiece(std::string_view piece, char* out) {
+    const char* from = piece.data();
+    const std::size_t size = piece.size();
+    const auto twoMoves = [&](auto& block) {
+      constexpr std::size_t kSize = sizeof block;
+      std::memcpy(&block, from, kSize);
+      std::memcpy(out, &block, kSize);
+      std::memcpy(&block, from + size - kSize, kSize);
+      std::memcpy(out + size - kSize, &block, kSize);
+    };
+    if (size > 64) {
+      std::memcpy(out, from, size);
+    } else if (size > 32) {
+      std::array<char, 32> block;
+      twoMoves(block);
+    } else if (size > 16) {
+      std::array<char, 16> block;
+      twoMoves(block);
+    } else if (size >= 8) {
+      std::uint64_t block;
+      twoMoves(block);
+    } else if (size >= 4) {
+      std::uint32_t block;
+      twoMoves(block);
+    } else if (size > 0) {
+      out[0] = from[0];
+      out[size / 2] = from[size / 2];
+      out[size - 1] = from[size - 1];
+    }
   }
 
   // The views may point into this row's own buffer: the new one is filled before the old

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <set>
 #include <thread>
@@ -18,6 +19,27 @@ KeywordRow Row(const char* number, const char* keyword) {
 }
 
 std::vector<Text> Keywords(MemoryResultList& list) { return list.ReadColumn(kColKeyword); }
+
+// A row packed from pieces of every size its copy treats apart (empty, up to 3, 4 to 7, 8 to 16,
+// 17 to 32, 33 to 64, longer) holds the same cells as one packed from its eleven texts.
+TEST(PackedCells, RowFromPiecesEqualsRowFromCells) {
+  for (const std::size_t size : {0, 1, 2, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 65, 200}) {
+    std::string bytes(size + 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    // Cell texts of 1, `size`, and one byte, with the rest of the row empty.
+    std::array<std::uint32_t, kColumnCount> ends{};
+    ends[kColNumber] = 1;
+    ends[kColKeyword] = 1 + static_cast<std::uint32_t>(size);
+    for (int column = kColPopularity; column < kColumnCount; ++column) ends[column] = ends[1] + 1;
+    const std::string_view all(bytes);
+    const PackedCells pieces(ends, {all.substr(0, 1), all.substr(1, size), all.substr(size + 1)});
+    std::array<std::string_view, kColumnCount> texts{};
+    texts[kColNumber] = all.substr(0, 1);
+    texts[kColKeyword] = all.substr(1, size);
+    texts[kColPopularity] = all.substr(size + 1, 1);
+    EXPECT_EQ(pieces.Unpack(), PackedCells(texts).Unpack()) << "size " << size;
+  }
+}
 
 TEST(MemoryResultList, RowsThatDoNotExistReadEmptyAndWriteNothing) {
   MemoryResultList list;

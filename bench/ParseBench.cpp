@@ -243,11 +243,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> medians_;
 };
 
+// The processor's name where the system tells it: the ratios depend on it, as simdjson
+// picks its kernel by the processor's vector units while the scanner uses 16-byte steps.
+std::string ProcessorName() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  }
+  return "unknown";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("processor", ProcessorName());
+  benchmark::AddCustomContext("simdjson kernel",
+                              simdjson::get_active_implementation()->name() + " (" +
+                                  simdjson::get_active_implementation()->description() + ")");
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

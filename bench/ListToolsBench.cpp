@@ -178,6 +178,42 @@ int main(int argc, char* argv[]) {
                 ResidentMb() - before);
   }
 
+  // As a search adds rows: batches of up to 2,000, each keyword new. The list is held for a
+  // whole batch, so the slowest batch is the longest the window may wait for it; the slowest
+  // are those where the keyword index grows.
+  {
+    std::vector<std::vector<PackedCells>> batches;
+    std::string slowestBatches;  // of each run
+    const bool ran =
+        Report(
+            "append: new rows in batches of 2,000",
+            [&] {
+              list.reset();
+              list = std::make_unique<MemoryResultList>();
+              batches.clear();
+              for (int i = 0; i < kRows; ++i) {
+                if (i % 2000 == 0) batches.emplace_back();
+                KeywordRow cells = rows[i];
+                cells[kColKeyword] += std::to_string(i);
+                batches.back().emplace_back(cells);
+              }
+            },
+            [&] {
+              double slowest = 0;
+              int slowestEnd = 0;
+              for (std::vector<PackedCells>& batch : batches) {
+                const auto start = std::chrono::steady_clock::now();
+                list->AppendPackedRowsIfNewKeyword(std::move(batch), list->RowCount() + 1);
+                const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+                if (ms > slowest) slowest = ms, slowestEnd = list->RowCount();
+              }
+              char text[64];
+              std::snprintf(text, sizeof text, " %.1f ms (to row %d)", slowest, slowestEnd);
+              slowestBatches += text;
+            }) > 0;
+    if (ran) std::printf("append: slowest batch of each run:%s\n", slowestBatches.c_str());
+  }
+
   const double ourSort = Report("sort: click on popularity (many distinct keys)", fresh,
                                 [&] { SortByColumn(*list, kColPopularity); });
   Report("sort: click on click price (500 distinct keys)", fresh,

@@ -435,7 +435,7 @@ MemoryResultList::HashedKeyword MemoryResultList::Hashed(std::string_view keywor
 int& MemoryResultList::CountOf(const HashedKeyword& keyword) {
   // One look-up; the keyword is copied only when it is new.
   return keywordCounts_
-      .lazy_emplace(keyword, [&](const auto& construct) { construct(Text(keyword.text), 0); })
+      .lazy_emplace(keyword, [&](const auto& construct) { construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 0); })
       ->second;
 }
 
@@ -444,7 +444,7 @@ void MemoryResultList::IndexAdd(std::string_view keyword) { ++CountOf(Hashed(key
 bool MemoryResultList::IndexAddIfNew(const HashedKeyword& keyword) {
   bool added = false;
   keywordCounts_.lazy_emplace(keyword, [&](const auto& construct) {
-    construct(Text(keyword.text), 1);
+    construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 1);
     added = true;
   });
   return added;

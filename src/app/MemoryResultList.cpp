@@ -435,7 +435,10 @@ MemoryResultList::HashedKeyword MemoryResultList::Hashed(std::string_view keywor
 int& MemoryResultList::CountOf(const HashedKeyword& keyword) {
   // One look-up; the keyword is copied only when it is new.
   return keywordCounts_
-      .lazy_emplace(keyword, [&](const auto& construct) { construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 0); })
+      .lazy_emplace(keyword,
+                    [&](const auto& construct) {
+                      construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 0);
+                    })
       ->second;
 }
 

@@ -75,7 +75,7 @@ class MemoryResultList : public ResultList, public ListChangeSource {
     std::size_t hash;
   };
   // A keyword held by the index, with its hash: when the index grows, its keywords move to
-  // their new places without being hashed again, which halves the time the list is held.
+  // their new places without being hashed again, while the list is held.
   struct IndexedKeyword {
     Text text;
     std::size_t hash;

@@ -1,6 +1,7 @@
 #pragma once
 // Everything a command of the program works with, handed to the engine's routines.
 
+#include "app/AnswerRecorder.h"
 #include "app/AppState.h"
 #include "app/Clock.h"
 #include "app/DesktopServices.h"
@@ -23,7 +24,8 @@ struct AppContext {
   Sleeper& sleeper;
   WorkerThreads& workers;
   Hosts hosts;
-  RunObserver* runs = nullptr;  // told of every search run's steps; may be none
+  RunObserver* runs = nullptr;        // told of every search run's steps; may be none
+  AnswerRecorder* answers = nullptr;  // keeps every related-word answer; may be none
 };
 
 }  // namespace kwq

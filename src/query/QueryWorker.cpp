@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "http/HttpFetch.h"
+#include "query/AnswerWords.h"
 #include "query/Codecs.h"
 #include "query/QuerySettings.h"
 #include "query/ResponseParser.h"
@@ -68,6 +69,8 @@ class SearchRun {
   }
   // Appends the rows waiting for their batch.
   void FlushRows();
+  // Hands the answer's words to the keyword history, if the program keeps one.
+  void KeepAnswer(const ParsedAnswer& answer, const Text& seed);
 
   AppContext& ctx_;
   std::function<void(Checkpoint)> onLook_;
@@ -92,6 +95,15 @@ void SearchRun::FlushRows() {
     ++rowNumber_;
     Report(&RunObserver::RowAdded);
   }
+}
+
+void SearchRun::KeepAnswer(const ParsedAnswer& answer, const Text& seed) {
+  AnsweredRequest request;
+  if (ctx_.answers == nullptr || answer.WordCount() == 0 ||
+      !AnsweredRequestOf(ctx_.state, seed, request)) {
+    return;
+  }
+  ctx_.answers->RecordAnswer(request, AnsweredWords(answer));
 }
 
 bool SearchRun::StopSeen(Checkpoint where) {
@@ -153,6 +165,7 @@ void SearchRun::Execute(const UnfinishedRun* unfinished) {
       break;
     }
     Report(&RunObserver::SeedAnswered, seed, answer.WordCount());
+    KeepAnswer(answer, settings_.seedKeywords[seed]);
     HandleWords(answer, UrlDecode(encoded, true));
     FlushRows();
     Report(&RunObserver::PauseStarted, std::chrono::milliseconds(settings_.delayMs));

@@ -2,20 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdio>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-#endif
+#include "store/StoreFile.h"
 
 namespace kwq {
 
@@ -34,48 +24,6 @@ CREATE TABLE IF NOT EXISTS seeds(position INTEGER PRIMARY KEY, seed BLOB NOT NUL
 CREATE TABLE IF NOT EXISTS facts(name TEXT PRIMARY KEY, value INTEGER NOT NULL);
 PRAGMA user_version = 1;
 )";
-
-// A prepared statement, finalised on every path.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool Ok() const { return stmt_ != nullptr; }
-  Statement& Bind(int index, std::int64_t value) {
-    sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-  }
-  Statement& Bind(int index, const Text& bytes) {
-    // Texts are GBK bytes: kept as they are, never converted.
-    sqlite3_bind_blob(stmt_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-    return *this;
-  }
-  // One step of a statement that returns no rows, then ready for the next bindings.
-  bool Run() {
-    const int result = sqlite3_step(stmt_);
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-    return result == SQLITE_DONE;
-  }
-  bool NextRow() { return sqlite3_step(stmt_) == SQLITE_ROW; }
-  std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
-  Text Bytes(int column) {
-    const void* data = sqlite3_column_blob(stmt_, column);
-    const int size = sqlite3_column_bytes(stmt_, column);
-    return data ? Text(static_cast<const char*>(data), static_cast<std::size_t>(size)) : Text();
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-Text SingleText(sqlite3* db, const char* sql) {
-  Statement statement(db, sql);
-  return statement.Ok() && statement.NextRow() ? statement.Bytes(0) : Text();
-}
 
 // Opens the file and makes sure it is a store of ours in WAL mode; nullptr when it is not
 // (not a database, damaged, another format) or cannot be opened.
@@ -104,55 +52,6 @@ sqlite3* OpenChecked(const fs::path& file) {
   return db;
 }
 
-// Holds `path` exclusively for as long as the returned descriptor stays open: -1 when it
-// cannot be made, -2 when another process holds it.
-int LockFile(const fs::path& path) {
-#ifdef _WIN32
-  int fd = -1;
-  // A share mode of none: no other process opens the file while we hold it.
-  if (_wsopen_s(&fd, path.c_str(), _O_RDWR | _O_CREAT, _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) {
-    return errno == EACCES ? -2 : -1;
-  }
-  return fd;
-#else
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return -1;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(fd);
-    return error == EWOULDBLOCK ? -2 : -1;
-  }
-  return fd;
-#endif
-}
-
-void CloseLock(int fd) {
-#ifdef _WIN32
-  _close(fd);
-#else
-  ::close(fd);  // releases the flock
-#endif
-}
-
-fs::path SideFile(const fs::path& file, const char* suffix) {
-  fs::path side = file;
-  side += suffix;
-  return side;
-}
-
-// Moves a damaged store and its journal files out of the way; the name it now has.
-fs::path SetAside(const fs::path& file) {
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-  fs::path aside = file.parent_path() / ("list.damaged-" + std::to_string(seconds) + ".sqlite3");
-  std::error_code ignored;
-  fs::rename(file, aside, ignored);
-  fs::rename(SideFile(file, "-wal"), SideFile(aside, "-wal"), ignored);
-  fs::remove(SideFile(file, "-shm"), ignored);
-  return aside;
-}
-
 }  // namespace
 
 ListStore::Opening ListStore::Open(const fs::path& folder) {
@@ -174,7 +73,7 @@ ListStore::Opening ListStore::Open(const fs::path& folder) {
   sqlite3* db = OpenChecked(file);
   opening.outcome = Outcome::kOpened;
   if (db == nullptr && fs::exists(file, error)) {
-    const fs::path aside = SetAside(file);
+    const fs::path aside = SetAside(file, "list");
     opening.outcome = Outcome::kSetAside;
     opening.note = "列表存储已损坏，已移到 " + aside.string();
     db = OpenChecked(file);

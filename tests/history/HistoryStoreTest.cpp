@@ -1,0 +1,262 @@
+#include "history/HistoryStore.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "history/HistoryRecorder.h"
+#include "history/KeywordTrend.h"
+#include "text/Codepage.h"
+
+namespace kwq {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "kwq-history-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+  }
+  ~TempFolder() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+constexpr double kNone = kMissingMetric;
+
+AnsweredWord Word(const std::string& keyword, double popularity, double conversion = 2.5) {
+  AnsweredWord word;
+  word.keyword = Gbk(keyword);
+  word.metrics = {popularity, 20, 5.12, 30, 98765, 1.23, conversion, 57};
+  return word;
+}
+
+AnsweredRequest Request(int day, int period = 0, int device = 0) {
+  return {Gbk("种子"), period, device, DateOfDay(day)};
+}
+
+std::unique_ptr<HistoryStore> OpenStore(const fs::path& folder) {
+  HistoryStore::Opening opening = HistoryStore::Open(folder);
+  EXPECT_EQ(opening.outcome, HistoryStore::Outcome::kOpened) << opening.note;
+  return std::move(opening.store);
+}
+
+TEST(HistoryDates, DayNumbersRoundTrip) {
+  EXPECT_EQ(DayNumber({1970, 1, 1}), 0);
+  EXPECT_EQ(DayNumber({2024, 3, 5}), 19787);
+  EXPECT_EQ(DateOfDay(19787), (CalendarDate{2024, 3, 5}));
+  EXPECT_EQ(DateOfDay(DayNumber({2024, 2, 29})), (CalendarDate{2024, 2, 29}));
+}
+
+// A sequence of answers and what the store then holds for one keyword, period and device.
+struct RecordCase {
+  const char* name;
+  std::vector<std::pair<AnsweredRequest, std::vector<AnsweredWord>>> answers;
+  std::string keyword;
+  int period = 0;
+  int device = 0;
+  std::vector<std::pair<int, double>> expected;  // (day, popularity)
+  std::int64_t records = 0;
+};
+
+class HistoryRecordTest : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(HistoryRecordTest, KeepsOneRecordPerKeywordPeriodDeviceAndDate) {
+  const RecordCase& c = GetParam();
+  TempFolder folder;
+  auto store = OpenStore(folder.path());
+  for (const auto& [request, words] : c.answers) EXPECT_EQ(store->Record(request, words), "");
+  std::vector<std::pair<int, double>> got;
+  for (const HistoryPoint& p : store->Points(Gbk(c.keyword), c.period, c.device)) {
+    got.emplace_back(p.day, p.metrics[kMetricPopularity]);
+  }
+  EXPECT_EQ(got, c.expected);
+  EXPECT_EQ(store->RecordCount(), c.records);
+  // The popularity series says the same.
+  const auto series = store->Popularity({Gbk(c.keyword)}, c.period, c.device);
+  ASSERT_EQ(series.size(), 1u);
+  ASSERT_EQ(series[0].days.size(), c.expected.size());
+  for (std::size_t i = 0; i < c.expected.size(); ++i) {
+    EXPECT_EQ(series[0].days[i], c.expected[i].first);
+    EXPECT_EQ(series[0].popularity[i], c.expected[i].second);
+  }
+}
+
+const std::string kLong(3000, 'k');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HistoryRecordTest,
+    ::testing::Values(
+        RecordCase{
+            "Record", {{Request(100), {Word("连衣裙", 120)}}}, "连衣裙", 0, 0, {{100, 120}}, 1},
+        RecordCase{"SameDayReplaces",
+                   {{Request(100), {Word("连衣裙", 120)}}, {Request(100), {Word("连衣裙", 150)}}},
+                   "连衣裙",
+                   0,
+                   0,
+                   {{100, 150}},
+                   1},
+        RecordCase{"DatesPeriodsDevicesKeptApart",
+                   {{Request(101), {Word("a", 2)}},
+                    {Request(100), {Word("a", 1)}},
+                    {Request(100, 1), {Word("a", 7)}},
+                    {Request(100, 0, 2), {Word("a", 9)}},
+                    {Request(100), {Word("b", 5)}}},
+                   "a",
+                   0,
+                   0,
+                   {{100, 1}, {101, 2}},
+                   5},
+        RecordCase{"OtherDeviceAlone",
+                   {{Request(100), {Word("a", 1)}}, {Request(100, 0, 2), {Word("a", 9)}}},
+                   "a",
+                   0,
+                   2,
+                   {{100, 9}},
+                   2},
+        RecordCase{"SpacesFullWidthAndLong",
+                   {{Request(100), {Word("a b", 1), Word("ｗ１　全角", 2), Word(kLong, 3)}}},
+                   kLong,
+                   0,
+                   0,
+                   {{100, 3}},
+                   3},
+        RecordCase{"EmptyKeywordSkipped", {{Request(100), {Word("", 1)}}}, "", 0, 0, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HistoryStore, MetricsRoundTripWithMissingOnesEmpty) {
+  TempFolder folder;
+  auto store = OpenStore(folder.path());
+  AnsweredWord word = Word("x", 12345);
+  word.metrics = {12345, kNone, 5.12, 0.1, 98765, 1.23, kNone, 1234.5678};
+  ASSERT_EQ(store->Record(Request(5), {word}), "");
+  const auto points = store->Points(Gbk("x"), 0, 0);
+  ASSERT_EQ(points.size(), 1u);
+  for (int m = 0; m < kMetricCount; ++m) {
+    const double want = word.metrics[static_cast<std::size_t>(m)];
+    const double got = points[0].metrics[static_cast<std::size_t>(m)];
+    if (IsMissing(want)) {
+      EXPECT_TRUE(IsMissing(got)) << m;
+    } else {
+      EXPECT_DOUBLE_EQ(got, want) << m;
+    }
+  }
+}
+
+TEST(HistoryStore, FourByteCharactersRoundTrip) {
+  TempFolder folder;
+  auto store = OpenStore(folder.path());
+  // GBK has no 4-byte characters of its own: the list holds them as the converter's bytes.
+  const Text keyword = Gbk("衣\xF0\x9F\x98\x80服");
+  AnsweredWord word = Word("", 3);
+  word.keyword = keyword;
+  ASSERT_EQ(store->Record(Request(5), {word}), "");
+  EXPECT_EQ(store->Points(keyword, 0, 0).size(), 1u);
+}
+
+TEST(HistoryStore, KeptAcrossReopeningAndClearedOnRequest) {
+  TempFolder folder;
+  {
+    auto store = OpenStore(folder.path());
+    ASSERT_EQ(store->Record(Request(5), {Word("a", 1), Word("b", 2)}), "");
+  }
+  auto store = OpenStore(folder.path());
+  EXPECT_EQ(store->RecordCount(), 2);
+  EXPECT_TRUE(store->Clear());
+  EXPECT_EQ(store->RecordCount(), 0);
+  EXPECT_TRUE(store->Points(Gbk("a"), 0, 0).empty());
+  ASSERT_EQ(store->Record(Request(6), {Word("a", 4)}), "");
+  EXPECT_EQ(store->Points(Gbk("a"), 0, 0).size(), 1u);
+}
+
+TEST(HistoryStore, SecondCopyGetsNoneAndSaysNothing) {
+  TempFolder folder;
+  auto first = OpenStore(folder.path());
+  const HistoryStore::Opening second = HistoryStore::Open(folder.path());
+  EXPECT_EQ(second.outcome, HistoryStore::Outcome::kHeldByAnother);
+  EXPECT_EQ(second.store, nullptr);
+  EXPECT_EQ(second.note, "");
+  // Its recorder records nothing and tells nothing.
+  int told = 0;
+  HistoryRecorder recorder(nullptr, second.note, [&](const std::string&) { ++told; });
+  recorder.RecordAnswer(Request(5), {Word("a", 1)});
+  EXPECT_EQ(told, 0);
+  EXPECT_EQ(first->RecordCount(), 0);
+}
+
+TEST(HistoryStore, DamagedFileIsSetAsideOnce) {
+  TempFolder folder;
+  {
+    std::ofstream damaged(folder.path() / HistoryStore::kFileName, std::ios::binary);
+    damaged << std::string(8192, 'x');
+  }
+  HistoryStore::Opening opening = HistoryStore::Open(folder.path());
+  EXPECT_EQ(opening.outcome, HistoryStore::Outcome::kSetAside);
+  ASSERT_NE(opening.store, nullptr);
+  EXPECT_NE(opening.note.find("历史记录已损坏，已移到 "), std::string::npos) << opening.note;
+  int aside = 0;
+  for (const auto& entry : fs::directory_iterator(folder.path())) {
+    if (entry.path().filename().string().rfind("history.damaged-", 0) == 0) ++aside;
+  }
+  EXPECT_EQ(aside, 1);
+  EXPECT_EQ(opening.store->Record(Request(5), {Word("a", 1)}), "");
+  opening.store.reset();
+  // Opened again: the fresh file is fine, nothing more is set aside.
+  const HistoryStore::Opening again = HistoryStore::Open(folder.path());
+  EXPECT_EQ(again.outcome, HistoryStore::Outcome::kOpened);
+  EXPECT_EQ(again.note, "");
+}
+
+TEST(HistoryStore, UnusableFolderRecordsNothingAndSaysSoOnce) {
+  TempFolder folder;
+  // A file where the folder should be: no permission bit stops root, this does.
+  const fs::path blocked = folder.path() / "blocked";
+  std::ofstream(blocked) << "x";
+  const HistoryStore::Opening opening = HistoryStore::Open(blocked / "kwquery");
+  EXPECT_EQ(opening.outcome, HistoryStore::Outcome::kUnavailable);
+  EXPECT_EQ(opening.store, nullptr);
+  std::vector<std::string> told;
+  HistoryRecorder recorder(nullptr, opening.note, [&](const std::string& m) { told.push_back(m); });
+  recorder.RecordAnswer(Request(5), {Word("a", 1)});
+  recorder.RecordAnswer(Request(6), {Word("a", 1)});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("历史记录无法保存：", 0), 0u) << told[0];
+}
+
+TEST(HistoryStore, FailedWriteIsToldOnceWithItsReason) {
+  TempFolder folder;
+  { OpenStore(folder.path())->Record(Request(5), {Word("a", 1)}); }
+  auto store = OpenStore(folder.path());
+  // Writes fail while something else holds the file's write lock; reads go on.
+  std::vector<std::string> told;
+  {
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2((folder.path() / HistoryStore::kFileName).c_str(), &reader,
+                              SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    HistoryRecorder recorder(store.get(), "", [&](const std::string& m) { told.push_back(m); });
+    recorder.RecordAnswer(Request(6), {Word("b", 1)});
+    recorder.RecordAnswer(Request(7), {Word("c", 1)});
+    sqlite3_exec(reader, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+  }
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "历史记录无法保存：database is locked");
+  EXPECT_EQ(store->RecordCount(), 1);
+  // Once the file can be written again, records are kept again.
+  EXPECT_EQ(store->Record(Request(8), {Word("b", 1)}), "");
+  EXPECT_EQ(store->Points(Gbk("b"), 0, 0).size(), 1u);
+}
+
+}  // namespace
+}  // namespace kwq

@@ -31,6 +31,9 @@ struct RootStats {
   double share = 0;       // of the whole list's popularity, 0..1 (0 when the list has none)
   std::optional<double> conversion;  // their mean 支付转化率, weighted by popularity
   std::optional<double> medianClickPrice;
+  // 人气变化: the change in percent of the summed popularity between the latest two run
+  // dates the keyword history holds for these keywords; filled in by whoever has a history.
+  std::optional<double> popularityChange;
 };
 
 // Roots by summed popularity, most popular first (ties: more keywords, then first seen).

@@ -277,6 +277,8 @@ void MainWindow::BuildMenu() {
   resumeUnfinished_->setEnabled(false);
   undoAction_ = menu_->addAction(QStringLiteral("撤销"));
   undoAction_->setObjectName(QStringLiteral("撤销"));
+  trendAction_ = menu_->addAction(QStringLiteral("关键词趋势"));
+  trendAction_->setObjectName(QStringLiteral("关键词趋势"));
 }
 
 void MainWindow::BuildShortcuts() {
@@ -293,6 +295,7 @@ void MainWindow::BuildShortcuts() {
   add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A), [this] { actions_[kCheckAll]->trigger(); });
   add(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { undoAction_->trigger(); });
   add(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { OpenFindBar(); });
+  add(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { trendAction_->trigger(); });
 }
 
 QWidget* MainWindow::Control(std::string_view name) const {

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QSystemTrayIcon>
 #include <cstdio>
 
 #include "fileformats/Export.h"
 #include "fileformats/OpenTable.h"
 #include "gui/GuiText.h"
+#include "gui/history/TrendWindow.h"
 #include "gui/opportunity/OpportunityWindow.h"
 #include "gui/runs/RunProgressBar.h"
 #include "listtools/ColumnSort.h"
@@ -53,6 +55,7 @@ Program::Program(ProgramOptions options)
   OnMainWindowCreated(state_);
   BindEvents();
   OpenListStore(options.listStoreFolder);
+  OpenHistory(options.historyFolder);
 }
 
 Program::~Program() { Shutdown(); }
@@ -67,6 +70,9 @@ void Program::Shutdown() {
   progressTimer_.stop();
   keeper_.reset();  // a last write: closing keeps the list
   store_.reset();
+  context_.answers = nullptr;
+  recorder_.reset();
+  history_.reset();  // closed once the trend window's last run lets it go
   ProgramExit(state_);
 }
 
@@ -128,6 +134,7 @@ void Program::BindEvents() {
                    command([this] { undo_.UndoLast(model_); }));
   QObject::connect(window_.ResumeUnfinishedAction(), &QAction::triggered, context,
                    command([this] { ResumeUnfinished(); }));
+  QObject::connect(window_.TrendAction(), &QAction::triggered, context, [this] { ShowTrend(); });
   // Workers report on their own threads; the window hears of it on the UI thread.
   tracker_.onRunEnded = [this, context](RunEnd how, int rowsAdded) {
     QMetaObject::invokeMethod(
@@ -181,7 +188,49 @@ void Program::OpenListStore(const std::filesystem::path& folder) {
   }
 }
 
+void Program::OpenHistory(const std::filesystem::path& folder) {
+  if (folder.empty()) return;
+  HistoryStore::Opening opening = HistoryStore::Open(folder);
+  history_ = std::move(opening.store);
+  if (opening.outcome == HistoryStore::Outcome::kSetAside) {
+    std::fprintf(stderr, "kwquery: %s\n", opening.note.c_str());
+    historySetAsideNote_ = QString::fromStdString(opening.note);
+  }
+  // Told from the run's thread, shown without holding the run or the window.
+  QObject* const context = &uiContext_;
+  auto tell = [this, context](const std::string& message) {
+    std::fprintf(stderr, "kwquery: %s\n", message.c_str());
+    const QString text = QString::fromStdString(message);
+    QMetaObject::invokeMethod(
+        context, [this, text] { dialogs_.OpenMessage(&window_, text, {}); }, Qt::QueuedConnection);
+  };
+  const std::string unavailable =
+      opening.outcome == HistoryStore::Outcome::kUnavailable ? opening.note : std::string();
+  recorder_ = std::make_unique<HistoryRecorder>(history_.get(), unavailable, std::move(tell));
+  context_.answers = recorder_.get();
+  analysis_->SetRootHistory([this] { return ChosenHistory(); });
+}
+
+RootHistory Program::ChosenHistory() {
+  const auto* period = qobject_cast<QComboBox*>(window_.Control(control::kPeriod));
+  const auto* device = qobject_cast<QComboBox*>(window_.Control(control::kDevice));
+  return {history_, std::max(0, period ? period->currentIndex() : 0),
+          std::max(0, device ? device->currentIndex() : 0)};
+}
+
+void Program::ShowTrend() {
+  if (!trend_) trend_ = new TrendWindow(model_, window_, history_, dialogs_, &window_);
+  trend_->show();
+  trend_->raise();
+  trend_->activateWindow();
+  trend_->Refresh();
+}
+
 void Program::OfferStoredList() {
+  if (!historySetAsideNote_.isEmpty()) {
+    const QString note = std::exchange(historySetAsideNote_, QString());
+    dialogs_.ShowMessage(&window_, note);
+  }
   if (!store_ || keeper_) return;
   if (!storeSetAsideNote_.isEmpty()) dialogs_.ShowMessage(&window_, storeSetAsideNote_);
   // Made first: what is restored below is not saved yet.

@@ -16,6 +16,8 @@
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
 #include "gui/analysis/AnalysisTools.h"
+#include "history/HistoryRecorder.h"
+#include "history/HistoryStore.h"
 #include "runs/RunTracker.h"
 #include "session/CookieJar.h"
 #include "store/ListKeeper.h"
@@ -28,6 +30,7 @@ class QSystemTrayIcon;
 namespace kwq::gui {
 
 class OpportunityWindow;
+class TrendWindow;
 
 // Pauses of a run that end early when the program closes.
 class WakeSleeper : public Sleeper {
@@ -51,6 +54,9 @@ struct ProgramOptions {
   Sleeper* sleeper = nullptr;    // nullptr: sleeps that closing the window cuts short
   // Where the list is kept safe from crashes; empty: nowhere.
   std::filesystem::path listStoreFolder{};
+  // Where the keyword history is kept (the same folder as the list, for the program);
+  // empty: no history.
+  std::filesystem::path historyFolder{};
 };
 
 class Program {
@@ -69,6 +75,10 @@ class Program {
   UndoHistory& Undo() { return undo_; }
   AnalysisTools& Analysis() { return *analysis_; }
   RunTracker& Runs() { return tracker_; }
+  // The keyword history; null when none is kept (none asked for, held by another copy).
+  const std::shared_ptr<HistoryStore>& History() const { return history_; }
+  // 关键词趋势; null until first opened.
+  TrendWindow* Trend() const { return trend_; }
   // False when the list is not kept on disk (none asked for, held by another copy, broken).
   bool KeepsList() const { return keeper_ != nullptr; }
   // The last notice given at a run's end while the window was not active; "" before one.
@@ -88,6 +98,10 @@ class Program {
   void BindEvents();
   void ShowOpportunityMap();
   void OpenListStore(const std::filesystem::path& folder);
+  void OpenHistory(const std::filesystem::path& folder);
+  void ShowTrend();
+  // The history with the period and device now chosen in the window.
+  RootHistory ChosenHistory();
   void OnRunEnded(RunEnd how, int rowsAdded);
   void ResumeUnfinished();
 
@@ -110,6 +124,11 @@ class Program {
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window
   std::unique_ptr<ListStore> store_;
   std::unique_ptr<ListKeeper> keeper_;
+  // Shared with the trend window's runs on the thread pool, which may outlive a close.
+  std::shared_ptr<HistoryStore> history_;
+  std::unique_ptr<HistoryRecorder> recorder_;
+  QString historySetAsideNote_;
+  TrendWindow* trend_ = nullptr;  // made on first use, a child of the window
   QString storeSetAsideNote_;
   QTimer progressTimer_;
   QSystemTrayIcon* tray_ = nullptr;

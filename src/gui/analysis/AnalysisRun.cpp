@@ -3,11 +3,39 @@
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "history/KeywordTrend.h"
+
 namespace kwq::gui {
 
+namespace {
+
+// Each root's 人气变化 from the history of the keywords that hold it.
+void AddRootChanges(const std::vector<AnalysedKeyword>& keywords, std::vector<RootStats>& roots,
+                    const RootHistory& history) {
+  std::vector<Text> texts;
+  std::vector<std::vector<Text>> rootsOf;
+  texts.reserve(keywords.size());
+  rootsOf.reserve(keywords.size());
+  for (const AnalysedKeyword& keyword : keywords) {
+    texts.push_back(TrimSpaces(keyword.keyword));
+    rootsOf.push_back(keyword.roots);
+  }
+  const auto changes =
+      RootChanges(rootsOf, history.store->Popularity(texts, history.period, history.device));
+  for (RootStats& root : roots) {
+    if (const auto found = changes.find(root.root); found != changes.end()) {
+      root.popularityChange = found->second;
+    }
+  }
+}
+
+}  // namespace
+
 QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
-                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind) {
-  return QtConcurrent::run([rows = std::move(rows), dictionary = std::move(dictionary), kind] {
+                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind,
+                                    RootHistory history) {
+  return QtConcurrent::run([rows = std::move(rows), dictionary = std::move(dictionary), kind,
+                            history = std::move(history)] {
     ListAnalysis result;
     const DictionaryLoad& load = dictionary->Get();
     result.dictionaryProblem = load.problem;
@@ -15,6 +43,7 @@ QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
     result.keywords = AnalyseRows(rows, load.dictionary.get());
     if (kind == AnalysisKind::kRootTable) {
       result.roots = BuildRootTable(result.keywords);
+      if (history.store) AddRootChanges(result.keywords, result.roots, history);
       return result;
     }
     for (const AnalysedKeyword& keyword : result.keywords) {

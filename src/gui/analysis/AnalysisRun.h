@@ -8,6 +8,7 @@
 #include "analysis/ListAnalysis.h"
 #include "analysis/TitleBuilder.h"
 #include "analysis/WordDictionary.h"
+#include "history/HistoryStore.h"
 
 namespace kwq::gui {
 
@@ -21,9 +22,17 @@ struct ListAnalysis {
 
 enum class AnalysisKind { kRootTable, kTitle };
 
+// Where the root table's 人气变化 comes from: the keyword history, for a period and device.
+struct RootHistory {
+  std::shared_ptr<HistoryStore> store;  // none: no column values
+  int period = 0;
+  int device = 0;
+};
+
 // Starts on the thread pool; the rows are a copy, so the list may change meanwhile.
 QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
-                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind);
+                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind,
+                                    RootHistory history = {});
 
 // The program's dictionary, looked for beside the running program first.
 std::shared_ptr<LazyDictionary> ProgramDictionary();

@@ -22,7 +22,9 @@ AnalysisTools::AnalysisTools(MainWindow& window, ResultListModel& list)
 void AnalysisTools::OpenRootTable() {
   if (!rootTable_) {
     auto* words = qobject_cast<QPlainTextEdit*>(window_.Control("编辑框8"));
-    rootTable_ = new RootTableWindow(list_, *words, dictionary_, &window_);
+    rootTable_ = new RootTableWindow(list_, *words, dictionary_, &window_, [this] {
+      return rootHistory_ ? rootHistory_() : RootHistory{};
+    });
   }
   rootTable_->show();
   rootTable_->raise();

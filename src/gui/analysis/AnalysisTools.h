@@ -3,9 +3,11 @@
 // A window is made on its first opening; each opening recomputes from the list as it is.
 
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "analysis/WordDictionary.h"
+#include "gui/analysis/AnalysisRun.h"
 
 class QToolButton;
 
@@ -21,6 +23,9 @@ class AnalysisTools : public QObject {
  public:
   AnalysisTools(MainWindow& window, ResultListModel& list);
 
+  // Where the root table's 人气变化 comes from, asked at each refresh.
+  void SetRootHistory(std::function<RootHistory()> history) { rootHistory_ = std::move(history); }
+
   RootTableWindow* RootTable() const { return rootTable_; }           // null until opened
   TitleBuilderWindow* TitleBuilder() const { return titleBuilder_; }  // null until opened
 
@@ -32,6 +37,7 @@ class AnalysisTools : public QObject {
   MainWindow& window_;
   ResultListModel& list_;
   std::shared_ptr<LazyDictionary> dictionary_;
+  std::function<RootHistory()> rootHistory_;
   RootTableWindow* rootTable_ = nullptr;
   TitleBuilderWindow* titleBuilder_ = nullptr;
 };

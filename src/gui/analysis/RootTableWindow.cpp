@@ -8,11 +8,13 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <limits>
 #include <set>
 
 #include "gui/GuiText.h"
 #include "gui/ResultListModel.h"
 #include "gui/analysis/AnalysisWidgets.h"
+#include "history/KeywordTrend.h"
 
 namespace kwq::gui {
 
@@ -47,6 +49,8 @@ QVariant RootTableModel::data(const QModelIndex& index, int role) const {
         return root.conversion.value_or(-1);
       case kClickPrice:
         return root.medianClickPrice.value_or(-1);
+      case kPopularityChange:
+        return root.popularityChange.value_or(-std::numeric_limits<double>::infinity());
     }
   }
   if (role == Qt::TextAlignmentRole && index.column() != kRoot) {
@@ -66,6 +70,9 @@ QVariant RootTableModel::data(const QModelIndex& index, int role) const {
       return FormatNumber(root.conversion, 2, "%");
     case kClickPrice:
       return FormatNumber(root.medianClickPrice, 2);
+    case kPopularityChange:
+      return root.popularityChange ? QString::fromStdString(FormatChange(*root.popularityChange))
+                                   : QString();
   }
   return {};
 }
@@ -73,16 +80,19 @@ QVariant RootTableModel::data(const QModelIndex& index, int role) const {
 QVariant RootTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const kTitles[kColumns] = {"词根",     "关键词数",   "搜索人气合计",
-                                                "人气占比", "支付转化率", "直通车参考价中位数"};
+                                                "人气占比", "支付转化率", "直通车参考价中位数",
+                                                "人气变化"};
   return QString::fromUtf8(kTitles[section]);
 }
 
 RootTableWindow::RootTableWindow(ResultListModel& list, QPlainTextEdit& deletionWords,
-                                 std::shared_ptr<LazyDictionary> dictionary, QWidget* parent)
+                                 std::shared_ptr<LazyDictionary> dictionary, QWidget* parent,
+                                 std::function<RootHistory()> history)
     : QWidget(parent, Qt::Tool),
       list_(list),
       deletionWords_(deletionWords),
       dictionary_(std::move(dictionary)),
+      history_(std::move(history)),
       model_(new RootTableModel(this)),
       proxy_(new QSortFilterProxyModel(this)) {
   Named(this, "词根分析窗口");
@@ -135,7 +145,8 @@ void RootTableWindow::Refresh() {
   }
   status_->setText(QStringLiteral("正在分析词根……"));
   pending_ = true;
-  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kRootTable));
+  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kRootTable,
+                                   history_ ? history_() : RootHistory{}));
 }
 
 void RootTableWindow::ShowResult() {

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "gui/analysis/AnalysisRun.h"
@@ -22,7 +23,16 @@ class ResultListModel;
 class RootTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum ColumnIndex { kRoot, kKeywords, kPopularity, kShare, kConversion, kClickPrice, kColumns };
+  enum ColumnIndex {
+    kRoot,
+    kKeywords,
+    kPopularity,
+    kShare,
+    kConversion,
+    kClickPrice,
+    kPopularityChange,
+    kColumns
+  };
   static constexpr int kSortRole = Qt::UserRole;
 
   using QAbstractTableModel::QAbstractTableModel;
@@ -41,8 +51,10 @@ class RootTableModel : public QAbstractTableModel {
 class RootTableWindow : public QWidget {
   Q_OBJECT
  public:
+  // `history` tells, at each refresh, where 人气变化 comes from.
   RootTableWindow(ResultListModel& list, QPlainTextEdit& deletionWords,
-                  std::shared_ptr<LazyDictionary> dictionary, QWidget* parent);
+                  std::shared_ptr<LazyDictionary> dictionary, QWidget* parent,
+                  std::function<RootHistory()> history = {});
   ~RootTableWindow() override;
 
   QTableView* Table() const { return table_; }
@@ -66,6 +78,7 @@ class RootTableWindow : public QWidget {
   ResultListModel& list_;
   QPlainTextEdit& deletionWords_;
   std::shared_ptr<LazyDictionary> dictionary_;
+  std::function<RootHistory()> history_;
   RootTableModel* model_;
   QSortFilterProxyModel* proxy_;
   QTableView* table_;

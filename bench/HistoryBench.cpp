@@ -1,0 +1,191 @@
+// The keyword history at 100,000 keywords × 30 dates (3,000,000 records, generated): recording
+// a 10,000-word answer, the trend rows of a 100,000-row list, the root change of that list,
+// and the bytes a record costs on disk. Prints its figures.
+//
+//   history_bench [folder]   (default: a fresh folder under the system's temporary folder)
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "history/HistoryStore.h"
+#include "history/KeywordTrend.h"
+#include "query/AnswerWords.h"
+#include "query/ResponseParser.h"
+#include "text/Codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Processor time of this thread's process, and the wall clock beside it.
+struct Stopwatch {
+  std::clock_t cpu = std::clock();
+  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
+  double CpuMs() const { return 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC; }
+  double WallMs() const {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall)
+        .count();
+  }
+};
+
+constexpr int kKeywords = 100000;
+constexpr int kDates = 30;
+constexpr int kAnswerWords = 10000;
+constexpr int kFirstDay = 19700;  // 2023-12-09; a week apart from there
+
+// Keywords as a search lists them: a product noun with modifiers, each keyword distinct; its
+// roots are the pieces it was made of.
+struct Keyword {
+  kwq::Text text;
+  std::vector<kwq::Text> roots;
+};
+
+std::vector<Keyword> MakeKeywords() {
+  const char* nouns[] = {"连衣裙", "雪纺衫", "T恤",    "衬衫",   "阔腿裤", "半身裙",
+                         "拖鞋",   "凉鞋",   "冲锋衣", "保温杯", "手机壳", "双肩包",
+                         "卫衣",   "牛仔裤", "茶歇裙", "睡衣"};
+  const char* modifiers[] = {"女",   "男",   "夏季", "韩版", "宽松", "显瘦",  "短袖",
+                             "长款", "法式", "大码", "冰丝", "网红", "学生",  "高腰",
+                             "碎花", "纯棉", "外穿", "百搭", "复古", "一字肩"};
+  std::mt19937 random(7);
+  std::vector<Keyword> keywords(kKeywords);
+  for (int i = 0; i < kKeywords; ++i) {
+    Keyword& k = keywords[static_cast<std::size_t>(i)];
+    const char* a = modifiers[random() % std::size(modifiers)];
+    const char* b = modifiers[random() % std::size(modifiers)];
+    const char* noun = nouns[random() % std::size(nouns)];
+    k.text = kwq::Utf8ToGbk(std::string(a) + b + noun + std::to_string(i));
+    k.roots = {kwq::Utf8ToGbk(a), kwq::Utf8ToGbk(b), kwq::Utf8ToGbk(noun)};
+  }
+  return keywords;
+}
+
+// The metrics an answer gives, varying from date to date as the service's do.
+kwq::AnsweredWord MakeWord(const kwq::Text& keyword, std::mt19937& random) {
+  kwq::AnsweredWord word;
+  word.keyword = keyword;
+  word.metrics = {
+      static_cast<double>(random() % 50000),       static_cast<double>(random() % 90000),
+      static_cast<double>(random() % 10000) / 100, static_cast<double>(random() % 10000) / 100,
+      static_cast<double>(random() % 2000000),     static_cast<double>(random() % 500) / 100,
+      static_cast<double>(random() % 2000) / 100,  static_cast<double>(random() % 3000)};
+  return word;
+}
+
+// The body the service sends for `count` words (UTF-8 JSON).
+std::string AnswerBody(const std::vector<Keyword>& keywords, int count, std::mt19937& random) {
+  std::string body = R"({"code":0,"data":[)";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) body += ',';
+    body += R"({"keyword":")" + kwq::GbkToUtf8(keywords[static_cast<std::size_t>(i)].text) +
+            R"(","suv":)" + std::to_string(random() % 50000) + R"(,"shv":)" +
+            std::to_string(random() % 90000) + R"(,"clickRate":0.)" +
+            std::to_string(random() % 9000 + 1000) + R"(,"tmClickRatio":0.)" +
+            std::to_string(random() % 9000 + 1000) + R"(,"onlineGoodsCnt":)" +
+            std::to_string(random() % 2000000) + R"(,"p4pAmt":)" + std::to_string(random() % 500) +
+            R"(,"payConvRate":0.0)" + std::to_string(random() % 900 + 100) + "}";
+  }
+  return body + R"(],"message":"ok"})";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path folder;
+  if (argc > 1) {
+    folder = argv[1];
+  } else {
+    std::string pattern = (fs::temp_directory_path() / "kwq-history-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return 1;
+    folder = pattern;
+  }
+  kwq::HistoryStore::Opening opening = kwq::HistoryStore::Open(folder);
+  if (!opening.store) {
+    std::fprintf(stderr, "cannot open the history in %s: %s\n", folder.c_str(),
+                 opening.note.c_str());
+    return 1;
+  }
+  kwq::HistoryStore& store = *opening.store;
+  const std::vector<Keyword> keywords = MakeKeywords();
+  std::mt19937 random(11);
+
+  // 30 dates, each 10 answers of 10,000 words: 3,000,000 records.
+  Stopwatch filling;
+  for (int date = 0; date < kDates; ++date) {
+    const kwq::AnsweredRequest request{kwq::Utf8ToGbk("种子"), 1, 0,
+                                       kwq::DateOfDay(kFirstDay + 7 * date)};
+    for (int from = 0; from < kKeywords; from += kAnswerWords) {
+      std::vector<kwq::AnsweredWord> words;
+      words.reserve(kAnswerWords);
+      for (int i = from; i < from + kAnswerWords; ++i) {
+        words.push_back(MakeWord(keywords[static_cast<std::size_t>(i)].text, random));
+      }
+      if (const std::string failure = store.Record(request, words); !failure.empty()) {
+        std::fprintf(stderr, "recording failed: %s\n", failure.c_str());
+        return 1;
+      }
+    }
+  }
+  std::printf("filling %d records: %.0f ms wall, %.0f ms CPU\n", kKeywords * kDates,
+              filling.WallMs(), filling.CpuMs());
+
+  Stopwatch compacting;
+  store.Compact();
+  std::error_code error;
+  const auto bytes = fs::file_size(folder / kwq::HistoryStore::kFileName, error);
+  const std::int64_t records = store.RecordCount();
+  std::printf("after VACUUM (%.0f ms): %llu bytes for %lld records = %.1f bytes per record\n",
+              compacting.WallMs(), static_cast<unsigned long long>(bytes),
+              static_cast<long long>(records),
+              static_cast<double>(bytes) / static_cast<double>(records));
+
+  // One answer of 10,000 words as a search receives it, recorded on a new date: the words'
+  // numbers read from the parsed answer, then the transaction.
+  const std::string body = AnswerBody(keywords, kAnswerWords, random);
+  const kwq::ParsedAnswer answer = kwq::ParsedAnswer::FromBody(body);
+  for (int round = 0; round < 3; ++round) {
+    const kwq::AnsweredRequest request{kwq::Utf8ToGbk("种子"), 1, 0,
+                                       kwq::DateOfDay(kFirstDay + 7 * (kDates + round))};
+    Stopwatch recording;
+    const std::vector<kwq::AnsweredWord> words = kwq::AnsweredWords(answer);
+    const double readMs = recording.CpuMs();
+    const std::string failure = store.Record(request, words);
+    std::printf(
+        "recording a %d-word answer: %.1f ms CPU (%.1f of it reading the numbers), %.1f "
+        "ms wall%s\n",
+        answer.WordCount(), recording.CpuMs(), readMs, recording.WallMs(),
+        failure.empty() ? "" : " FAILED");
+  }
+
+  std::vector<kwq::Text> texts;
+  std::vector<std::vector<kwq::Text>> roots;
+  for (const Keyword& k : keywords) {
+    texts.push_back(k.text);
+    roots.push_back(k.roots);
+  }
+  for (int round = 0; round < 2; ++round) {
+    Stopwatch trend;
+    const std::vector<kwq::TrendRow> rows =
+        kwq::BuildTrendRows(texts, store.Popularity(texts, 1, 0));
+    std::printf("trend rows for %zu keywords: %.0f ms wall, %.0f ms CPU\n", rows.size(),
+                trend.WallMs(), trend.CpuMs());
+  }
+  for (int round = 0; round < 2; ++round) {
+    Stopwatch change;
+    const auto series = store.Popularity(texts, 1, 0);
+    const double readMs = change.WallMs();
+    const auto changes = kwq::RootChanges(roots, series);
+    std::printf("root change for %zu rows: %.0f ms wall (%.0f reading the history), %zu roots\n",
+                texts.size(), change.WallMs(), readMs, changes.size());
+  }
+  opening.store.reset();
+  if (argc <= 1) fs::remove_all(folder);
+  return 0;
+}

@@ -75,6 +75,7 @@ class Program {
   UndoHistory& Undo() { return undo_; }
   AnalysisTools& Analysis() { return *analysis_; }
   RunTracker& Runs() { return tracker_; }
+  UiThread& Ui() { return ui_; }
   // The keyword history; null when none is kept (none asked for, held by another copy).
   const std::shared_ptr<HistoryStore>& History() const { return history_; }
   // 关键词趋势; null until first opened.

@@ -116,9 +116,11 @@ int main(int argc, char** argv) {
   const std::vector<Keyword> keywords = MakeKeywords();
   std::mt19937 random(11);
 
-  // 30 dates, each 10 answers of 10,000 words: 3,000,000 records.
+  // 30 dates, each 10 answers of 10,000 words: 3,000,000 records (kept from an earlier run in
+  // the folder given, which then holds more).
   Stopwatch filling;
-  for (int date = 0; date < kDates; ++date) {
+  const bool filled = store.RecordCount() >= std::int64_t{kKeywords} * kDates;
+  for (int date = 0; !filled && date < kDates; ++date) {
     const kwq::AnsweredRequest request{kwq::Utf8ToGbk("种子"), 1, 0,
                                        kwq::DateOfDay(kFirstDay + 7 * date)};
     for (int from = 0; from < kKeywords; from += kAnswerWords) {
@@ -146,8 +148,9 @@ int main(int argc, char** argv) {
               static_cast<long long>(records),
               static_cast<double>(bytes) / static_cast<double>(records));
 
-  // One answer of 10,000 words as a search receives it, recorded on a new date: the words'
-  // numbers read from the parsed answer, then the transaction.
+  // One answer of 10,000 words as a search receives it, recorded on a new date (in a kept
+  // folder: replacing that date's records): the words' numbers read from the parsed answer,
+  // then the transaction.
   const std::string body = AnswerBody(keywords, kAnswerWords, random);
   const kwq::ParsedAnswer answer = kwq::ParsedAnswer::FromBody(body);
   for (int round = 0; round < 3; ++round) {
@@ -179,7 +182,7 @@ int main(int argc, char** argv) {
   }
   for (int round = 0; round < 2; ++round) {
     Stopwatch change;
-    const auto series = store.Popularity(texts, 1, 0);
+    const auto series = store.Popularity(texts, 1, 0, 2);
     const double readMs = change.WallMs();
     const auto changes = kwq::RootChanges(roots, series);
     std::printf("root change for %zu rows: %.0f ms wall (%.0f reading the history), %zu roots\n",

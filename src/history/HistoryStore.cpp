@@ -1,5 +1,6 @@
 #include "history/HistoryStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <system_error>
@@ -197,23 +198,29 @@ std::string HistoryStore::Record(const AnsweredRequest& request,
 }
 
 std::vector<PopularitySeries> HistoryStore::Popularity(const std::vector<Text>& keywords,
-                                                       int period, int device) {
+                                                       int period, int device, int latest) {
   std::lock_guard lock(mutex_);
   std::vector<PopularitySeries> series(keywords.size());
-  Statement select(db_,
-                   "SELECT day, m0 FROM records WHERE kw = ? AND period = ? AND device = ? "
-                   "ORDER BY day");
+  Statement select(db_, latest > 0 ? "SELECT day, m0 FROM records WHERE kw = ? AND period = ? "
+                                     "AND device = ? ORDER BY day DESC LIMIT ?"
+                                   : "SELECT day, m0 FROM records WHERE kw = ? AND period = ? "
+                                     "AND device = ? ORDER BY day");
   if (!select.Ok()) return series;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     const std::int64_t id = KeywordId(keywords[i], false);
     if (id == 0) continue;
     select.Bind(1, id).Bind(2, std::int64_t{period}).Bind(3, std::int64_t{device});
+    if (latest > 0) select.Bind(4, std::int64_t{latest});
     PopularitySeries& one = series[i];
     while (select.NextRow()) {
       one.days.push_back(static_cast<int>(select.Int(0)));
       one.popularity.push_back(ReadMetric(select, 1, kScale[kMetricPopularity]));
     }
     select.Reset();
+    if (latest > 0) {
+      std::reverse(one.days.begin(), one.days.end());
+      std::reverse(one.popularity.begin(), one.popularity.end());
+    }
   }
   return series;
 }

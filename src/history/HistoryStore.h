@@ -66,9 +66,10 @@ class HistoryStore {
   std::string Record(const AnsweredRequest& request, const std::vector<AnsweredWord>& words);
 
   // Each keyword's 搜索人气 by date for a period and device, in the order asked; a keyword
-  // never recorded has an empty series.
+  // never recorded has an empty series. With `latest` > 0, only each keyword's latest records,
+  // up to that many (what the root change needs, read far faster).
   std::vector<PopularitySeries> Popularity(const std::vector<Text>& keywords, int period,
-                                           int device);
+                                           int device, int latest = 0);
   // Every record of one keyword for a period and device, oldest first.
   std::vector<HistoryPoint> Points(const Text& keyword, int period, int device);
 

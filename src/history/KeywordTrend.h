@@ -58,8 +58,9 @@ std::vector<TrendRow> BuildTrendRows(const std::vector<Text>& keywords,
 
 // Per root, the change in percent of the summed 搜索人气 of the keywords holding it, from the
 // second latest to the latest date any keyword was recorded on. `roots[i]` are the roots of
-// the keyword whose series is `series[i]`. Empty when fewer than two dates are recorded; a
-// root whose keywords had no popularity on the earlier date has no entry.
+// the keyword whose series is `series[i]`; each series needs only its latest two records. Empty
+// when fewer than two dates are recorded; a root whose keywords had no popularity on the earlier
+// date has no entry.
 std::unordered_map<Text, double> RootChanges(const std::vector<std::vector<Text>>& roots,
                                              const std::vector<PopularitySeries>& series);
 

@@ -89,6 +89,13 @@ TEST_P(HistoryRecordTest, KeepsOneRecordPerKeywordPeriodDeviceAndDate) {
     EXPECT_EQ(series[0].days[i], c.expected[i].first);
     EXPECT_EQ(series[0].popularity[i], c.expected[i].second);
   }
+  // Only the latest two, still oldest first.
+  const auto latest = store->Popularity({Gbk(c.keyword)}, c.period, c.device, 2);
+  const std::size_t skip = c.expected.size() > 2 ? c.expected.size() - 2 : 0;
+  ASSERT_EQ(latest[0].days.size(), c.expected.size() - skip);
+  for (std::size_t i = 0; i < latest[0].days.size(); ++i) {
+    EXPECT_EQ(latest[0].days[i], c.expected[skip + i].first);
+  }
 }
 
 const std::string kLong(3000, 'k');
@@ -116,6 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {{100, 1}, {101, 2}},
                    5},
+        RecordCase{"ThreeDates",
+                   {{Request(102), {Word("a", 3)}},
+                    {Request(100), {Word("a", 1)}},
+                    {Request(101), {Word("a", 2)}}},
+                   "a",
+                   0,
+                   0,
+                   {{100, 1}, {101, 2}, {102, 3}},
+                   3},
         RecordCase{"OtherDeviceAlone",
                    {{Request(100), {Word("a", 1)}}, {Request(100, 0, 2), {Word("a", 9)}}},
                    "a",

@@ -21,7 +21,7 @@ void AddRootChanges(const std::vector<AnalysedKeyword>& keywords, std::vector<Ro
     rootsOf.push_back(keyword.roots);
   }
   const auto changes =
-      RootChanges(rootsOf, history.store->Popularity(texts, history.period, history.device));
+      RootChanges(rootsOf, history.store->Popularity(texts, history.period, history.device, 2));
   for (RootStats& root : roots) {
     if (const auto found = changes.find(root.root); found != changes.end()) {
       root.popularityChange = found->second;

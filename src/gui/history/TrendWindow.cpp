@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <unordered_set>
@@ -188,7 +189,7 @@ TrendWindow::TrendWindow(ResultListModel& list, MainWindow& main,
   chart_->setTitle(QStringLiteral("选中关键词的历史"));
   auto* chartView = Named(new QChartView(chart_, this), "趋势图");
   chartView->setRenderHint(QPainter::Antialiasing);
-  chartView->setMinimumHeight(220);
+  chartView->setMinimumHeight(280);
 
   status_ = Named(new QLabel(this), "关键词趋势状态");
   status_->setWordWrap(true);
@@ -227,8 +228,8 @@ TrendWindow::TrendWindow(ResultListModel& list, MainWindow& main,
   auto* split = new QSplitter(Qt::Vertical, this);
   split->addWidget(table_);
   split->addWidget(chartView);
-  split->setStretchFactor(0, 3);
-  split->setStretchFactor(1, 2);
+  split->setStretchFactor(0, 1);
+  split->setStretchFactor(1, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(buttons);
   layout->addWidget(split);
@@ -325,7 +326,8 @@ void TrendWindow::ShowChart() {
   chart_->addSeries(popularity);
   chart_->addSeries(conversion);
   auto* dates = new QDateTimeAxis;
-  dates->setFormat(QStringLiteral("yyyy-MM-dd"));
+  dates->setFormat(QStringLiteral("MM-dd"));
+  dates->setTickCount(std::clamp(static_cast<int>(points.size()), 2, 8));
   dates->setTitleText(QStringLiteral("日期"));
   if (!points.empty()) {
     // One date alone still gets a day either side.

@@ -252,6 +252,7 @@ class SheetHandler : public XmlHandler {
   std::vector<Text> header;
   bool headerSeen = false;
   std::vector<KeywordRow> rows;
+  const std::vector<Text>& IgnoredTitles() const { return columns_.ignoredTitles; }
 
   void Start(std::string_view name, const XML_Char** attributes) override {
     if (name == "dimension") {
@@ -306,6 +307,19 @@ class SheetHandler : public XmlHandler {
  private:
   void EndCell() {
     if (!failure.empty() || column_ < 0) return;
+    // Where the cell goes: a header cell by its sheet column, a row's cell into the list's
+    // column its title names; cells of left-out columns are counted, not read.
+    int target = column_;
+    if (headerSeen) {
+      if (static_cast<std::size_t>(column_) < columns_.Width()) {
+        target = columns_.listColumnOf[column_];
+      } else {
+        target = -1;
+      }
+    } else if (column_ >= kMaxHeaderColumns) {
+      failure = "第一行不是关键词列表的表头";
+      return;
+    }
     Text text;
     bool utf8 = false;  // left in UTF-8 for ConvertTexts
     if (type_ == CellType::kShared) {
@@ -316,9 +330,16 @@ class SheetHandler : public XmlHandler {
         failure = "第 " + std::to_string(rowNumber_) + " 行：共享字符串不存在";
         return;
       }
+      if (target < 0 && !shared_[index].empty()) rowColumns_ = std::max(rowColumns_, column_ + 1);
+      if (target < 0) return;
       text = shared_[index];
+    } else if (target < 0) {
+      if (!value_.empty() || type_ == CellType::kBoolean) {
+        rowColumns_ = std::max(rowColumns_, column_ + 1);
+      }
+      return;
     } else if (type_ == CellType::kNumber) {
-      text = NumberCellText(column_, value_, !headerSeen);
+      text = NumberCellText(target, value_, !headerSeen);
     } else if (type_ == CellType::kBoolean) {
       text = value_ == "1" ? "TRUE" : "FALSE";
     } else {  // inlineStr, str (a formula's text), e (an error such as #DIV/0!)
@@ -330,9 +351,13 @@ class SheetHandler : public XmlHandler {
     }
     if (text.empty()) return;
     rowColumns_ = std::max(rowColumns_, column_ + 1);
-    if (column_ >= kColumnCount) return;
-    row_[column_] = std::move(text);
-    const unsigned bit = 1u << column_;
+    if (!headerSeen) {
+      if (header.size() <= static_cast<std::size_t>(column_)) header.resize(column_ + 1);
+      header[column_] = std::move(text);
+      return;
+    }
+    row_[target] = std::move(text);
+    const unsigned bit = 1u << target;
     rowUtf8_ = utf8 ? rowUtf8_ | bit : rowUtf8_ & ~bit;
   }
 
@@ -350,16 +375,20 @@ class SheetHandler : public XmlHandler {
   void EndRow() {
     if (!failure.empty() || rowColumns_ == 0) return;
     if (!headerSeen) {
-      header.assign(row_.begin(), row_.begin() + std::min(rowColumns_, kColumnCount));
-      if (rowColumns_ > kColumnCount || !IsListHeader(header)) {
-        failure = "第一行不是关键词列表的表头";
+      header.resize(rowColumns_);
+      HeaderMatch match = FindListColumns(header);
+      if (!match.error.empty()) {
+        failure = match.error;
+      } else {
+        columns_ = std::move(match.columns);
       }
       headerSeen = true;
       return;
     }
-    if (rowColumns_ > kColumnCount) {
-      failure = "第 " + std::to_string(rowNumber_) + " 行：应有 " + std::to_string(kColumnCount) +
-                " 列，实有 " + std::to_string(rowColumns_) + " 列";
+    if (static_cast<std::size_t>(rowColumns_) > columns_.Width()) {
+      failure = "第 " + std::to_string(rowNumber_) + " 行：应有 " +
+                std::to_string(columns_.Width()) + " 列，实有 " + std::to_string(rowColumns_) +
+                " 列";
     } else if (rows.size() == kMaxTableRows) {
       failure = "行数超过上限";
     } else {
@@ -381,7 +410,11 @@ class SheetHandler : public XmlHandler {
   }
 
  private:
+  // A header wider than this is no list's (a sheet may have 16,384 columns).
+  static constexpr int kMaxHeaderColumns = 1024;
+
   const std::vector<std::string>& shared_;
+  HeaderColumns columns_;  // once the header is seen
   TextCollector text_;
   std::size_t rowNumber_ = 0;
   KeywordRow row_;
@@ -446,7 +479,7 @@ TableRows ReadXlsxFile(const std::string& path) {
   }
   if (!sheet.headerSeen) return ReadFailure("文件是空的");
   sheet.ConvertTexts();
-  return {std::move(sheet.rows), {}};
+  return {std::move(sheet.rows), {}, sheet.IgnoredTitles()};
 }
 
 }  // namespace kwq

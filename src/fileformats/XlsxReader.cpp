@@ -219,6 +219,15 @@ int ColumnOfReference(std::string_view reference) {
   return i == 0 ? -1 : column - 1;
 }
 
+// "C7" for column 2 of row 7.
+std::string CellReference(int column, std::size_t row) {
+  std::string letters;
+  for (unsigned rest = static_cast<unsigned>(column) + 1; rest > 0; rest = (rest - 1) / 26) {
+    letters.insert(letters.begin(), static_cast<char>('A' + (rest - 1) % 26));
+  }
+  return letters + std::to_string(row);
+}
+
 Text NumberCellText(int column, std::string_view value, bool header) {
   // Titles and keywords have no percent form; a number there reads as a plain number.
   std::optional<Text> text = StoredCellText(header ? kColNumber : column, value);
@@ -277,8 +286,13 @@ class SheetHandler : public XmlHandler {
       type_ = TypeOfCell(type);
       value_.clear();
       inCell_ = true;
+      formula_ = false;
+      valueSeen_ = false;
     } else if (name == "v" && inCell_) {
       inValue_ = true;
+      valueSeen_ = true;
+    } else if (name == "f" && inCell_) {
+      formula_ = true;
     }
     text_.Start(name);
   }
@@ -307,6 +321,12 @@ class SheetHandler : public XmlHandler {
  private:
   void EndCell() {
     if (!failure.empty() || column_ < 0) return;
+    // A formula is read by the value saved with it; one saved without (a program that
+    // leaves the calculation to the spreadsheet) cannot be read without calculating it.
+    if (formula_ && !valueSeen_) {
+      failure = "单元格 " + CellReference(column_, rowNumber_) + " 的公式没有保存的值";
+      return;
+    }
     // Where the cell goes: a header cell by its sheet column, a row's cell into the list's
     // column its title names; cells of left-out columns are counted, not read.
     int target = column_;
@@ -427,6 +447,8 @@ class SheetHandler : public XmlHandler {
   std::string value_;
   bool inCell_ = false;
   bool inValue_ = false;
+  bool formula_ = false;    // the cell has a formula
+  bool valueSeen_ = false;  // and a value
 };
 
 // The first sheet's part name: through the workbook and its relationships, as other

@@ -8,28 +8,16 @@
 namespace kwq {
 namespace {
 
-// At most `bytes` bytes of a GBK text, ending on a whole character, "…" after a cut.
-Text GbkPrefix(std::string_view gbk, std::size_t bytes) {
-  if (gbk.size() <= bytes) return Text(gbk);
-  std::size_t end = 0;
-  for (std::size_t next = 0; next <= bytes;
-       next += static_cast<unsigned char>(gbk[next]) >= 0x81 ? 2 : 1) {
-    end = next;
-    if (next >= gbk.size()) break;
-  }
-  return Text(gbk.substr(0, end)) + Gbk("…");
-}
-
 // "，忽略 N 列：备注、…" for the columns of the file that are not the list's; a few titles
-// are named, each cut short, so that a file of odd titles cannot make the message huge.
+// are named (each already cut short), so that a file of odd titles cannot make the message
+// huge.
 Text IgnoredColumnsNote(const std::vector<Text>& titles) {
   if (titles.empty()) return {};
   constexpr std::size_t kNamed = 5;
-  constexpr std::size_t kTitleBytes = 40;
   Text note = Utf8ToGbk("，忽略 " + std::to_string(titles.size()) + " 列：");
   for (std::size_t i = 0; i < std::min(titles.size(), kNamed); ++i) {
     if (i > 0) note += Gbk("、");
-    note += GbkPrefix(titles[i], kTitleBytes);
+    note += titles[i];
   }
   if (titles.size() > kNamed) note += Gbk("、…");
   return note;

@@ -55,6 +55,18 @@ int ListColumnOfTitle(std::string_view title) {
   return found == titles.end() ? -1 : static_cast<int>(found - titles.begin());
 }
 
+// At most `bytes` bytes of a GBK text, ending on a whole character, "…" after a cut.
+Text GbkPrefix(std::string_view gbk, std::size_t bytes) {
+  if (gbk.size() <= bytes) return Text(gbk);
+  std::size_t end = 0;
+  for (std::size_t next = 0; next <= bytes;
+       next += static_cast<unsigned char>(gbk[next]) >= 0x81 ? 2 : 1) {
+    end = next;
+    if (next >= gbk.size()) break;
+  }
+  return Text(gbk.substr(0, end)) + Gbk("…");
+}
+
 }  // namespace
 
 bool IsListHeader(const std::vector<Text>& titles) {
@@ -76,7 +88,7 @@ HeaderMatch FindListColumns(const std::vector<Text>& titles) {
     if (listColumn < 0) {
       header.ignoredTitles.push_back(titles[column].empty()
                                          ? Utf8ToGbk("第 " + std::to_string(column + 1) + " 列")
-                                         : titles[column]);
+                                         : GbkPrefix(titles[column], kNamedTitleBytes));
     } else if (found[listColumn]) {
       twice = kColumnTitlesUtf8[listColumn];
     } else {

@@ -54,14 +54,16 @@ bool IsListHeader(const std::vector<Text>& titles);
 // which a column of notes was added: each of the eleven titles (with or without the sort
 // arrow) found once in the header row, in any order; other columns are left out.
 struct HeaderColumns {
-  std::vector<int> listColumnOf;    // for each of the file's columns: the list's, or -1
-  std::vector<Text> ignoredTitles;  // the left-out columns' titles, GBK ("第 N 列" if none)
-  bool inListOrder = false;         // the file's columns are exactly the list's, in its order
+  std::vector<int> listColumnOf;  // for each of the file's columns: the list's, or -1
+  // The left-out columns' titles, GBK ("第 N 列" if none), cut to kNamedTitleBytes.
+  std::vector<Text> ignoredTitles;
+  bool inListOrder = false;  // the file's columns are exactly the list's, in its order
   std::size_t Width() const { return listColumnOf.size(); }
 };
 
 // The header row's columns, or the reason (UTF-8) it is not a list's header: none of the
 // titles ("第一行不是关键词列表的表头"), some missing ("缺少列：…") or one twice ("列重复：…").
+inline constexpr std::size_t kNamedTitleBytes = 40;
 struct HeaderMatch {
   HeaderColumns columns;
   std::string error;

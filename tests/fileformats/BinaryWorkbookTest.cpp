@@ -71,5 +71,14 @@ TEST_F(BinaryWorkbookTest, BrokenWorkbookIsRefused) {
   EXPECT_TRUE(read.rows.empty());
 }
 
+// A damaged workbook on which FreeXL reads outside its buffers (found by fuzzing): refused,
+// and the program goes on.
+TEST_F(BinaryWorkbookTest, WorkbookThatHurtsTheLibraryIsRefused) {
+  const TableRows read = ReadTableFile(kData + "freexl-overrun.xls");
+  EXPECT_FALSE(read.error.empty());
+  EXPECT_TRUE(read.rows.empty());
+  EXPECT_EQ(ReadTableFile(kData + "libreoffice.xls").rows.size(), 3u);
+}
+
 }  // namespace
 }  // namespace kwq

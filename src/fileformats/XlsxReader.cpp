@@ -25,7 +25,7 @@ constexpr zip_uint64_t kMaxPartBytes = 256ull << 20;
 // its rows, and its texts are far shorter than these bounds. A few hundred KB of workbook
 // could otherwise ask for gigabytes: many strings, one huge cell, or one long shared string
 // used by every cell.
-constexpr std::size_t kMaxCellBytes = 32767 * 4;
+constexpr std::size_t kMaxCellBytes = std::size_t{32767} * 4;
 constexpr std::size_t kMaxSharedStrings = 2 * kMaxTableRows;
 constexpr std::size_t kMaxSharedTextBytes = 64u << 20;
 constexpr std::size_t kMaxSheetTextBytes = 256u << 20;

@@ -220,4 +220,20 @@ TitleProposal ProposeTitle(const std::vector<AnalysedKeyword>& keywords, std::si
   return best;
 }
 
+UsableKeywords WithoutBannedWords(std::vector<AnalysedKeyword> keywords,
+                                  const BannedWordMatcher& matcher) {
+  UsableKeywords usable;
+  for (AnalysedKeyword& keyword : keywords) {
+    const bool banned = matcher.ContainsAny(keyword.keyword) ||
+                        std::any_of(keyword.roots.begin(), keyword.roots.end(),
+                                    [&](const Text& root) { return matcher.ContainsAny(root); });
+    if (banned) {
+      ++usable.skipped;
+    } else {
+      usable.keywords.push_back(std::move(keyword));
+    }
+  }
+  return usable;
+}
+
 }  // namespace kwq

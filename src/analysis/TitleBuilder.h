@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/ListAnalysis.h"
+#include "banned/BannedWords.h"
 
 namespace kwq {
 
@@ -34,5 +35,15 @@ TitleCoverage EvaluateTitle(std::string_view title, const std::vector<AnalysedKe
 // the better of that and the same greedy started from the most popular keyword.
 TitleProposal ProposeTitle(const std::vector<AnalysedKeyword>& keywords,
                            std::size_t maxBytes = kTitleMaxBytes);
+
+struct UsableKeywords {
+  std::vector<AnalysedKeyword> keywords;  // in the order given
+  int skipped = 0;                        // left out for a banned word
+};
+
+// The keywords a proposed title may use: those whose text and roots hold no banned word, so
+// that no proposal ever brings one in.
+UsableKeywords WithoutBannedWords(std::vector<AnalysedKeyword> keywords,
+                                  const BannedWordMatcher& matcher);
 
 }  // namespace kwq

@@ -148,5 +148,34 @@ TEST(TitleBuilderTest, EvaluatesAnEditedTitle) {
   }
 }
 
+// The most popular keywords hold banned words; the proposal built from the usable ones holds
+// none, and every keyword left out is counted.
+TEST(TitleBuilderTest, ProposesNoBannedWord) {
+  const BannedWordMatcher matcher = MakeBannedWordMatcher({Utf8ToGbk("某牌")});
+  const std::vector<std::string> banned = {"最新款", "顶级", "特供", "某牌", "第一", "减肥"};
+  const std::vector<std::string> plain = {"韩版", "宽松", "显瘦", "纯棉", "夏季", "碎花", "高腰"};
+  std::vector<AnalysedKeyword> keywords;
+  int expectedSkipped = 0;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<std::string> roots = {"连衣裙", plain[i % plain.size()]};
+    // The twenty most popular each hold a banned root.
+    if (i < 20) {
+      roots.push_back(banned[i % banned.size()]);
+      ++expectedSkipped;
+    } else {
+      roots.push_back(plain[(i / plain.size()) % plain.size()]);
+    }
+    keywords.push_back(Keyword(roots, 10000.0 / (i + 1)));
+  }
+  const UsableKeywords usable = WithoutBannedWords(keywords, matcher);
+  EXPECT_EQ(usable.skipped, expectedSkipped);
+  EXPECT_EQ(usable.keywords.size(), keywords.size() - expectedSkipped);
+  const TitleProposal proposal = ProposeTitle(usable.keywords);
+  EXPECT_FALSE(proposal.title.empty());
+  EXPECT_TRUE(matcher.FindAll(proposal.title).empty()) << GbkToUtf8(proposal.title);
+  // Without the filter the same list's proposal would carry banned words: the check matters.
+  EXPECT_FALSE(matcher.FindAll(ProposeTitle(keywords).title).empty());
+}
+
 }  // namespace
 }  // namespace kwq

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "CaseName.h"
+#include "app/MemoryResultList.h"
+#include "banned/BannedRows.h"
 #include "banned/CustomWords.h"
 #include "text/Codepage.h"
 
@@ -188,6 +190,34 @@ TEST(CustomWordsFile, PathFollowsXdgConfigHome) {
   } else {
     unsetenv("XDG_CONFIG_HOME");
   }
+}
+
+TEST(BannedRows, ChecksRowsWithBannedWordsAndLeavesOthers) {
+  MemoryResultList list;
+  const std::vector<std::pair<std::string, int>> rows = {
+      {"连衣裙女", 1},        // checked, clean: stays checked
+      {"最强连衣裙", 0},      // banned: gets checked
+      {"最近流行连衣裙", 0},  // allowed compound only: stays unchecked
+      {"特供茶叶", 1},        // banned and checked already: counted, stays checked
+      {"保温杯", 0},
+  };
+  for (const auto& [keyword, checked] : rows) {
+    const int row = list.AppendRow("1");
+    list.SetCellText(row, kColKeyword, Utf8ToGbk(keyword));
+    list.SetCheckState(row, checked);
+  }
+  const int count = CheckRowsWithBannedWords(list, MakeBannedWordMatcher({}));
+  EXPECT_EQ(count, 2);
+  std::vector<int> states;
+  for (int row = 0; row < list.RowCount(); ++row) states.push_back(list.GetCheckState(row));
+  EXPECT_EQ(states, (std::vector<int>{1, 1, 0, 1, 0}));
+}
+
+TEST(BannedRows, CategoryOfARoot) {
+  const BannedWordMatcher matcher = MakeBannedWordMatcher({Utf8ToGbk("某牌")});
+  EXPECT_EQ(GbkToUtf8(BannedCategoryOf(matcher, Utf8ToGbk("顶级"))), "广告法极限用语");
+  EXPECT_EQ(GbkToUtf8(BannedCategoryOf(matcher, Utf8ToGbk("某牌"))), "自定义");
+  EXPECT_EQ(BannedCategoryOf(matcher, Utf8ToGbk("连衣裙")), "");
 }
 
 }  // namespace

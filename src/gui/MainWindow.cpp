@@ -277,6 +277,8 @@ void MainWindow::BuildMenu() {
   resumeUnfinished_->setEnabled(false);
   undoAction_ = menu_->addAction(QStringLiteral("撤销"));
   undoAction_->setObjectName(QStringLiteral("撤销"));
+  checkBanned_ = menu_->addAction(QStringLiteral("勾选含违禁词的行"));
+  checkBanned_->setObjectName(QStringLiteral("勾选含违禁词的行"));
 }
 
 void MainWindow::BuildShortcuts() {

@@ -65,6 +65,8 @@ class MainWindow : public QWidget {
   RunProgressBar* RunProgressView() const { return runProgress_; }
   // 撤销, below the ten items.
   QAction* UndoAction() const { return undoAction_; }
+  // 勾选含违禁词的行, after 撤销.
+  QAction* CheckBannedAction() const { return checkBanned_; }
   FindBar* Finder() const { return findBar_; }
   bool FilterPanelShown() const;
   // A new picture button in the top row's free band at (x, 8), with its caption below at
@@ -113,6 +115,7 @@ class MainWindow : public QWidget {
   QAction* resumeUnfinished_ = nullptr;
   RunProgressBar* runProgress_ = nullptr;
   QAction* undoAction_ = nullptr;
+  QAction* checkBanned_ = nullptr;
   QLabel* undoNote_ = nullptr;
   FindBar* findBar_ = nullptr;
   ResultListModel& model_;

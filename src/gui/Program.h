@@ -51,6 +51,8 @@ struct ProgramOptions {
   Sleeper* sleeper = nullptr;    // nullptr: sleeps that closing the window cuts short
   // Where the list is kept safe from crashes; empty: nowhere.
   std::filesystem::path listStoreFolder{};
+  // The seller's own banned words; empty: none read, and edits last for this run only.
+  std::filesystem::path bannedWordsFile{};
 };
 
 class Program {
@@ -90,6 +92,7 @@ class Program {
   void OpenListStore(const std::filesystem::path& folder);
   void OnRunEnded(RunEnd how, int rowsAdded);
   void ResumeUnfinished();
+  void CheckBannedRows();
 
   AppState state_;
   CookieJar cookies_;

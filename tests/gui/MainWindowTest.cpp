@@ -338,7 +338,7 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
     EXPECT_EQ(window().MenuAction(MainWindow::MenuItem(item)), menu->actions().value(item));
   }
   // Below them one separator, then the program's own items; nothing to resume at start.
-  ASSERT_EQ(actions.size(), 13);
+  ASSERT_EQ(actions.size(), 14);
   EXPECT_TRUE(actions[10]->isSeparator());
   EXPECT_EQ(actions[10], window().ExtraItemsSeparator());
   EXPECT_EQ(actions[11]->text(), U("继续未完成的种子"));
@@ -346,6 +346,8 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   EXPECT_FALSE(actions[11]->isEnabled());
   EXPECT_EQ(actions[12]->text(), U("撤销"));
   EXPECT_EQ(actions[12], window().UndoAction());
+  EXPECT_EQ(actions[13]->text(), U("勾选含违禁词的行"));
+  EXPECT_EQ(actions[13], window().CheckBannedAction());
 }
 
 TEST_F(MainWindowTest, ListIsAReportWithElevenFixedColumns) {

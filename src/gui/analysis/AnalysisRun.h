@@ -8,22 +8,27 @@
 #include "analysis/ListAnalysis.h"
 #include "analysis/TitleBuilder.h"
 #include "analysis/WordDictionary.h"
+#include "banned/BannedWords.h"
 
 namespace kwq::gui {
 
 struct ListAnalysis {
   std::vector<AnalysedKeyword> keywords;
   std::vector<RootStats> roots;         // filled for the root table
+  std::vector<Text> rootCategories;     // for each root, its banned-word category or ""
   std::vector<AnalysedKeyword> chosen;  // filled for the title builder: checked, or all
   TitleProposal proposal;
+  int skippedBanned = 0;          // chosen keywords left out of the title for a banned word
   std::string dictionaryProblem;  // UTF-8; empty when the dictionary was read
 };
 
 enum class AnalysisKind { kRootTable, kTitle };
 
 // Starts on the thread pool; the rows are a copy, so the list may change meanwhile.
+// `banned` (kept alive by the run) marks roots and keeps keywords out of proposed titles.
 QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
-                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind);
+                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind,
+                                    std::shared_ptr<const BannedWordMatcher> banned);
 
 // The program's dictionary, looked for beside the running program first.
 std::shared_ptr<LazyDictionary> ProgramDictionary();

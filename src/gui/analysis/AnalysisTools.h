@@ -3,6 +3,7 @@
 // A window is made on its first opening; each opening recomputes from the list as it is.
 
 #include <QObject>
+#include <filesystem>
 #include <memory>
 
 #include "analysis/WordDictionary.h"
@@ -11,6 +12,8 @@ class QToolButton;
 
 namespace kwq::gui {
 
+class BannedWordsStore;
+class Dialogs;
 class MainWindow;
 class ResultListModel;
 class RootTableWindow;
@@ -19,10 +22,13 @@ class TitleBuilderWindow;
 class AnalysisTools : public QObject {
   Q_OBJECT
  public:
-  AnalysisTools(MainWindow& window, ResultListModel& list);
+  // `bannedWordsFile`: the seller's own banned words, read now (empty: none kept on disk).
+  AnalysisTools(MainWindow& window, ResultListModel& list, Dialogs& dialogs,
+                const std::filesystem::path& bannedWordsFile);
 
   RootTableWindow* RootTable() const { return rootTable_; }           // null until opened
   TitleBuilderWindow* TitleBuilder() const { return titleBuilder_; }  // null until opened
+  BannedWordsStore& BannedWords() const { return *bannedWords_; }
 
  public slots:
   void OpenRootTable();
@@ -31,6 +37,8 @@ class AnalysisTools : public QObject {
  private:
   MainWindow& window_;
   ResultListModel& list_;
+  Dialogs& dialogs_;
+  BannedWordsStore* bannedWords_;
   std::shared_ptr<LazyDictionary> dictionary_;
   RootTableWindow* rootTable_ = nullptr;
   TitleBuilderWindow* titleBuilder_ = nullptr;

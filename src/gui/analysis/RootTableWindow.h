@@ -17,16 +17,27 @@ class QTableView;
 
 namespace kwq::gui {
 
+class BannedWordsStore;
 class ResultListModel;
 
 class RootTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
-  enum ColumnIndex { kRoot, kKeywords, kPopularity, kShare, kConversion, kClickPrice, kColumns };
+  enum ColumnIndex {
+    kRoot,
+    kKeywords,
+    kPopularity,
+    kShare,
+    kConversion,
+    kClickPrice,
+    kBanned,  // the root's banned-word category; stays the last column
+    kColumns
+  };
   static constexpr int kSortRole = Qt::UserRole;
 
   using QAbstractTableModel::QAbstractTableModel;
-  void SetRoots(std::vector<RootStats> roots);
+  // `categories`: one per root, "" for a root without a banned word.
+  void SetRoots(std::vector<RootStats> roots, std::vector<Text> categories);
   const RootStats& Root(int row) const { return roots_[row]; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,13 +47,15 @@ class RootTableModel : public QAbstractTableModel {
 
  private:
   std::vector<RootStats> roots_;
+  std::vector<Text> categories_;
 };
 
 class RootTableWindow : public QWidget {
   Q_OBJECT
  public:
   RootTableWindow(ResultListModel& list, QPlainTextEdit& deletionWords,
-                  std::shared_ptr<LazyDictionary> dictionary, QWidget* parent);
+                  std::shared_ptr<LazyDictionary> dictionary, BannedWordsStore& bannedWords,
+                  QWidget* parent);
   ~RootTableWindow() override;
 
   QTableView* Table() const { return table_; }
@@ -66,6 +79,7 @@ class RootTableWindow : public QWidget {
   ResultListModel& list_;
   QPlainTextEdit& deletionWords_;
   std::shared_ptr<LazyDictionary> dictionary_;
+  BannedWordsStore& bannedWords_;
   RootTableModel* model_;
   QSortFilterProxyModel* proxy_;
   QTableView* table_;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/Clock.h"
+#include "app/RunLock.h"
 #include "app/WakeSignal.h"
 #include "text/Text.h"
 
@@ -30,8 +31,8 @@ class SharedText {
 };
 
 struct AppState {
-  std::recursive_mutex queryLock;   // one search run at a time
-  std::recursive_mutex filterLock;  // one filter run at a time
+  RunLock queryLock;                // one search run at a time
+  RunLock filterLock;               // one filter run at a time
   std::int32_t rangeFirstRow = -1;  // UI thread only
   std::int32_t rangeSecondRow = -1;
   std::atomic<std::int32_t> pauseRequested{0};

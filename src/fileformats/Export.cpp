@@ -61,15 +61,13 @@ std::error_code WriteTableFile(const ListColumns& table, const fs::path& path) {
   return ReplaceFileContent(path, BuildExportText(table));
 }
 
-bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
-  // Read before the dialog: the file holds the list as it was at the click.
-  const ListColumns table = ReadListColumns(list);
+std::optional<fs::path> AskExportPath(DesktopServices& desktop) {
   std::vector<std::string> fileTypes;
   fileTypes.reserve(kFileTypes.size());
   for (const FileType& type : kFileTypes) fileTypes.emplace_back(type.filter);
   const std::optional<DesktopServices::SaveChoice> chosen =
       desktop.AskSaveFileName(desktop.DesktopFolder(), fileTypes);
-  if (!chosen || chosen->path.empty()) return false;
+  if (!chosen || chosen->path.empty()) return std::nullopt;
 
   fs::path path = PathFromUtf8(chosen->path);
   if (!path.has_extension()) {
@@ -77,14 +75,26 @@ bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& wind
     path += std::string(".") + kFileTypes[type].extension;
     // The dialog asked about the name without the extension, not about this file.
     std::error_code ignored;
-    if (fs::exists(path, ignored) && !desktop.AskToReplace(PathToUtf8(path))) return false;
+    if (fs::exists(path, ignored) && !desktop.AskToReplace(PathToUtf8(path))) return std::nullopt;
   }
-  if (const std::error_code error = WriteTableFile(table, path)) {
+  return path;
+}
+
+bool SayExportOutcome(std::error_code error, const fs::path& path, WindowControls& window) {
+  if (error) {
     window.ShowMessage(Gbk("导出失败：") + Gbk(error.message()) + "\n" + Gbk(PathToUtf8(path)));
     return false;
   }
   window.ShowMessage(Gbk("导出成功"));
   return true;
+}
+
+bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+  // Read before the dialog: the file holds the list as it was at the click.
+  const ListColumns table = ReadListColumns(list);
+  const std::optional<fs::path> path = AskExportPath(desktop);
+  if (!path) return false;
+  return SayExportOutcome(WriteTableFile(table, *path), *path, window);
 }
 
 }  // namespace kwq

@@ -2,6 +2,7 @@
 // 导出到表格: the result table saved as tab-separated GBK text (.xls), .xlsx or .csv.
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "app/DesktopServices.h"
@@ -22,5 +23,12 @@ std::error_code WriteTableFile(const ListColumns& table, const std::filesystem::
 // extension gets the chosen type's; when that file exists, the seller is asked before it
 // is replaced. Cancelling writes nothing and says nothing. True when the file was written.
 bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window);
+
+// ExportList in two parts, so that the writing can run off the UI thread: the file asked
+// for (nothing when cancelled, or when the seller keeps an existing file)...
+std::optional<std::filesystem::path> AskExportPath(DesktopServices& desktop);
+// ...and the outcome of writing it, said as ExportList says it. True when the file was written.
+bool SayExportOutcome(std::error_code error, const std::filesystem::path& path,
+                      WindowControls& window);
 
 }  // namespace kwq

@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "banned/BannedRows.h"
-#include "fileformats/Export.h"
 #include "fileformats/OpenTable.h"
+#include "gui/BackgroundExport.h"
 #include "gui/GuiText.h"
 #include "gui/banned/BannedWordsStore.h"
 #include "gui/opportunity/OpportunityWindow.h"
@@ -99,7 +99,10 @@ void Program::BindEvents() {
     StartFilter(state_, model_, controls_, workers_, KeepFilterRemovals(undo_));
   }));
   QObject::connect(&window_, &MainWindow::exportClicked, context, command([this] {
-    if (ExportList(model_, desktop_, controls_) && keeper_) keeper_->MarkSaved();
+    ExportInBackground({&window_, model_, desktop_, controls_, workers_, ui_},
+                       [this](std::uint64_t revision) {
+                         if (keeper_) keeper_->MarkSaved(revision);
+                       });
   }));
   QObject::connect(&window_, &MainWindow::openClicked, context,
                    command([this] { OpenTable(model_, desktop_, controls_); }));

@@ -71,6 +71,7 @@ class Program {
   UndoHistory& Undo() { return undo_; }
   AnalysisTools& Analysis() { return *analysis_; }
   RunTracker& Runs() { return tracker_; }
+  UiThread& Ui() { return ui_; }
   // False when the list is not kept on disk (none asked for, held by another copy, broken).
   bool KeepsList() const { return keeper_ != nullptr; }
   // The last notice given at a run's end while the window was not active; "" before one.

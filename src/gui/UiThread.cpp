@@ -44,6 +44,7 @@ bool UiThread::IsCurrent() const {
 void UiThread::RunAndWait(const std::function<void()>& work) {
   if (wake_.Closing() || context_ == nullptr) return;
   auto call = std::make_shared<PendingCall>();
+  waiting_.fetch_add(1);  // before the post: whoever sees the call run sees its caller waiting
   // The lock is held while `work` runs, so the caller cannot give up halfway through.
   QMetaObject::invokeMethod(
       context_,
@@ -56,6 +57,7 @@ void UiThread::RunAndWait(const std::function<void()>& work) {
       },
       Qt::QueuedConnection);
   WaitUntilDone(*call, wake_);
+  waiting_.fetch_sub(1);
 }
 
 void UiThread::Post(std::function<void()> work) {
@@ -79,6 +81,7 @@ void UiThread::StartAndWait(std::function<void(std::function<void()> done)> star
   }
   if (wake_.Closing() || context_ == nullptr) return;
   auto call = std::make_shared<PendingCall>();
+  waiting_.fetch_add(1);
   QMetaObject::invokeMethod(
       context_,
       [call, start = std::move(start)] {
@@ -94,6 +97,7 @@ void UiThread::StartAndWait(std::function<void(std::function<void()> done)> star
       },
       Qt::QueuedConnection);
   WaitUntilDone(*call, wake_);
+  waiting_.fetch_sub(1);
 }
 
 }  // namespace kwq::gui

@@ -7,6 +7,7 @@
 // fallback its caller named: that is why this does not use Qt::BlockingQueuedConnection.
 
 #include <QObject>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <type_traits>
@@ -57,12 +58,15 @@ class UiThread {
   // it is given, or the program closes. `start` owns its data: it may run after the
   // caller gave up. On the UI thread `start` runs directly and nothing waits.
   void StartAndWait(std::function<void(std::function<void()> done)> start);
+  // Workers inside Call or StartAndWait from another thread right now: posted, not yet back.
+  int WaitingCallers() const { return waiting_.load(); }
 
  private:
   void RunAndWait(const std::function<void()>& work);
 
   QObject* context_;
   const WakeSignal& wake_;
+  std::atomic<int> waiting_{0};
 };
 
 }  // namespace kwq::gui

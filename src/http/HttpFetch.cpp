@@ -305,6 +305,141 @@ void ReadHeaderBlock(std::string_view rawBlock, HttpResult& result) {
 
 namespace {
 
+// Each step below sets one group of options; a refused option fails the request with that
+// group's number. libcurl copies the strings it is given, except the body.
+
+bool SetAddress(CURL* handle, const std::string& url) {
+  return Options(handle)
+      .Set(CURLOPT_URL, url.c_str())
+      .Set(CURLOPT_PATH_AS_IS, 1L)
+      .Set(CURLOPT_PROTOCOLS_STR, "http,https")
+      .ok();
+}
+
+// No proxy unless one is named: the environment's proxy variables are not consulted.
+bool SetProxy(CURL* handle, const HttpRequest& request) {
+  std::string proxy;
+  if (!request.proxy.empty()) {
+    proxy = GbkToUtf8(request.proxy);
+    if (proxy.find("://") == std::string::npos) proxy.insert(0, "http://");
+  }
+  return Options(handle)
+      .Set(CURLOPT_NOSIGNAL, 1L)
+      .Set(CURLOPT_PROXY, proxy.c_str())
+      .Set(CURLOPT_NOPROXY, "")
+      .Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
+      .ok();
+}
+
+// HTTP/1.1 keeps the status line "HTTP/1.1 200 OK" that statusText is cut from.
+bool SetConnection(CURL* handle, Transfer& transfer) {
+  return Options(handle)
+      .Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1))
+      .Set(CURLOPT_SSL_VERIFYPEER, 1L)
+      .Set(CURLOPT_SSL_VERIFYHOST, 2L)
+      .Set(CURLOPT_SOCKOPTFUNCTION, &OnSocketOpened)
+      .Set(CURLOPT_SOCKOPTDATA, &transfer)
+      .Set(CURLOPT_PREREQFUNCTION, &OnConnected)
+      .Set(CURLOPT_PREREQDATA, &transfer)
+      .ok();
+}
+
+bool SetMethodAndBody(CURL* handle, const HttpRequest& request, Transfer& transfer) {
+  Options options(handle);
+  const auto bodySize = static_cast<curl_off_t>(request.postData.size());
+  switch (request.method) {
+    case HttpMethod::kPost:
+      options.Set(CURLOPT_POST, 1L);
+      break;
+    case HttpMethod::kHead:
+      options.Set(CURLOPT_NOBODY, 1L);
+      break;
+    case HttpMethod::kPut:
+      options.Set(CURLOPT_CUSTOMREQUEST, "PUT");
+      break;
+    default:
+      options.Set(CURLOPT_HTTPGET, 1L);
+      if (bodySize > 0) options.Set(CURLOPT_CUSTOMREQUEST, "GET");
+      break;
+  }
+  // The body is sent from the caller's text as it stands, without a copy.
+  const bool sendsBody =
+      request.method == HttpMethod::kPost || (request.method != HttpMethod::kHead && bodySize > 0);
+  if (sendsBody) {
+    options.Set(CURLOPT_POSTFIELDSIZE_LARGE, bodySize)
+        .Set(CURLOPT_POSTFIELDS, request.postData.data());
+  }
+  return options.Set(CURLOPT_HEADERFUNCTION, &OnHeaderLine)
+      .Set(CURLOPT_HEADERDATA, &transfer)
+      .Set(CURLOPT_WRITEFUNCTION, &OnBodyBytes)
+      .Set(CURLOPT_WRITEDATA, &transfer)
+      .ok();
+}
+
+bool SetTimeouts(CURL* handle, int timeoutSeconds, Transfer& transfer) {
+  return Options(handle)
+      .Set(CURLOPT_CONNECTTIMEOUT_MS, timeoutSeconds * 1000L)
+      .Set(CURLOPT_NOPROGRESS, 0L)
+      .Set(CURLOPT_XFERINFOFUNCTION, &OnProgress)
+      .Set(CURLOPT_XFERINFODATA, &transfer)
+      .ok();
+}
+
+// Basic credentials go only to the host of the URL, never on to a redirect's other host.
+bool SetCredentials(CURL* handle, const HttpRequest& request) {
+  const std::string userName = GbkToUtf8(request.userName);
+  const std::string password = GbkToUtf8(request.password);
+  const std::string proxyUserName = GbkToUtf8(request.proxyUserName);
+  const std::string proxyPassword = GbkToUtf8(request.proxyPassword);
+  Options credentials(handle);
+  if (!userName.empty() && !password.empty()) {
+    credentials.Set(CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC))
+        .Set(CURLOPT_USERNAME, userName.c_str())
+        .Set(CURLOPT_PASSWORD, password.c_str());
+  }
+  if (!proxyUserName.empty() && !proxyPassword.empty()) {
+    credentials.Set(CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC))
+        .Set(CURLOPT_PROXYUSERNAME, proxyUserName.c_str())
+        .Set(CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
+  }
+  return credentials.ok();
+}
+
+bool SetRedirects(CURL* handle, bool noRedirect) {
+  Options redirects(handle);
+  redirects.Set(CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
+  if (!noRedirect) {
+    redirects.Set(CURLOPT_MAXREDIRS, kMaxRedirects).Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  }
+  return redirects.ok();
+}
+
+// Header bytes go out as the caller's text holds them: header values are opaque bytes on
+// the wire, and a cookie travels back exactly as the server set it. `list` must outlive the
+// transfer.
+bool SetHeaders(CURL* handle, const HttpRequest& request, CurlHeaderList& list) {
+  const std::optional<std::vector<Text>> lines = RequestHeaderLines(request);
+  if (!lines) return false;
+  for (const Text& line : *lines) {
+    if (!list.Append(line.c_str())) return false;
+  }
+  return curl_easy_setopt(handle, CURLOPT_HTTPHEADER, list.get()) == CURLE_OK;
+}
+
+// The answer's header block, cookies and decoded text, once the transfer has ended.
+void ReadAnswer(const HttpRequest& request, Transfer& transfer, HttpResult& result) {
+  ReadHeaderBlock(transfer.headerBlock, result);
+  if (request.cookies) {
+    result.cookies = MergeCookies(*request.cookies, result.returnedCookies);
+    // With cookies passed, the answer's own come back without spaces too.
+    result.returnedCookies = RemoveSpaces(result.returnedCookies);
+  }
+  Text text = transfer.body.substr(0, transfer.body.find('\0'));
+  result.responseBytes = std::move(transfer.body);
+  RegexObject regex;
+  result.text = DecodeResponseText(result.responseBytes, std::move(text), regex);
+}
+
 HttpResult Fetch(const HttpRequest& request) {
   HttpResult result;
   result.cookies = request.cookies;
@@ -323,120 +458,20 @@ HttpResult Fetch(const HttpRequest& request) {
       request.timeoutSeconds >= 1 ? request.timeoutSeconds : kDefaultTimeoutSeconds;
   transfer.idleLimit = std::chrono::seconds(timeoutSeconds);
 
-  if (!Options(handle)
-           .Set(CURLOPT_URL, url.c_str())
-           .Set(CURLOPT_PATH_AS_IS, 1L)
-           .Set(CURLOPT_PROTOCOLS_STR, "http,https")
-           .ok()) {
-    return Failed(std::move(result), HttpFailure::kBadUrl);
-  }
-
-  // No proxy unless one is named: the environment's proxy variables are not consulted.
-  std::string proxy;
-  if (!request.proxy.empty()) {
-    proxy = GbkToUtf8(request.proxy);
-    if (proxy.find("://") == std::string::npos) proxy.insert(0, "http://");
-  }
-  if (!Options(handle)
-           .Set(CURLOPT_NOSIGNAL, 1L)
-           .Set(CURLOPT_PROXY, proxy.c_str())
-           .Set(CURLOPT_NOPROXY, "")
-           .Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
-           .ok()) {
-    return Failed(std::move(result), HttpFailure::kSession);
-  }
-
-  // HTTP/1.1 keeps the status line "HTTP/1.1 200 OK" that statusText is cut from.
-  if (!Options(handle)
-           .Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1))
-           .Set(CURLOPT_SSL_VERIFYPEER, 1L)
-           .Set(CURLOPT_SSL_VERIFYHOST, 2L)
-           .Set(CURLOPT_SOCKOPTFUNCTION, &OnSocketOpened)
-           .Set(CURLOPT_SOCKOPTDATA, &transfer)
-           .Set(CURLOPT_PREREQFUNCTION, &OnConnected)
-           .Set(CURLOPT_PREREQDATA, &transfer)
-           .ok()) {
-    return Failed(std::move(result), HttpFailure::kConnection);
-  }
-
-  Options requestOptions(handle);
-  const auto bodySize = static_cast<curl_off_t>(request.postData.size());
-  switch (request.method) {
-    case HttpMethod::kPost:
-      requestOptions.Set(CURLOPT_POST, 1L);
-      break;
-    case HttpMethod::kHead:
-      requestOptions.Set(CURLOPT_NOBODY, 1L);
-      break;
-    case HttpMethod::kPut:
-      requestOptions.Set(CURLOPT_CUSTOMREQUEST, "PUT");
-      break;
-    default:
-      requestOptions.Set(CURLOPT_HTTPGET, 1L);
-      if (bodySize > 0) requestOptions.Set(CURLOPT_CUSTOMREQUEST, "GET");
-      break;
-  }
-  // The body is sent from the caller's text as it stands, without a copy.
-  const bool sendsBody =
-      request.method == HttpMethod::kPost || (request.method != HttpMethod::kHead && bodySize > 0);
-  if (sendsBody) {
-    requestOptions.Set(CURLOPT_POSTFIELDSIZE_LARGE, bodySize)
-        .Set(CURLOPT_POSTFIELDS, request.postData.data());
-  }
-  requestOptions.Set(CURLOPT_HEADERFUNCTION, &OnHeaderLine)
-      .Set(CURLOPT_HEADERDATA, &transfer)
-      .Set(CURLOPT_WRITEFUNCTION, &OnBodyBytes)
-      .Set(CURLOPT_WRITEDATA, &transfer);
-  if (!requestOptions.ok()) return Failed(std::move(result), HttpFailure::kRequest);
-
-  if (!Options(handle)
-           .Set(CURLOPT_CONNECTTIMEOUT_MS, timeoutSeconds * 1000L)
-           .Set(CURLOPT_NOPROGRESS, 0L)
-           .Set(CURLOPT_XFERINFOFUNCTION, &OnProgress)
-           .Set(CURLOPT_XFERINFODATA, &transfer)
-           .ok()) {
-    return Failed(std::move(result), HttpFailure::kTimeouts);
-  }
-
-  // Basic credentials go only to the host of the URL, never on to a redirect's other host.
-  const std::string userName = GbkToUtf8(request.userName);
-  const std::string password = GbkToUtf8(request.password);
-  const std::string proxyUserName = GbkToUtf8(request.proxyUserName);
-  const std::string proxyPassword = GbkToUtf8(request.proxyPassword);
-  Options credentials(handle);
-  if (!userName.empty() && !password.empty()) {
-    credentials.Set(CURLOPT_HTTPAUTH, static_cast<unsigned long>(CURLAUTH_BASIC))
-        .Set(CURLOPT_USERNAME, userName.c_str())
-        .Set(CURLOPT_PASSWORD, password.c_str());
-  }
-  if (!proxyUserName.empty() && !proxyPassword.empty()) {
-    credentials.Set(CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_BASIC))
-        .Set(CURLOPT_PROXYUSERNAME, proxyUserName.c_str())
-        .Set(CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
-  }
-  if (!credentials.ok()) return Failed(std::move(result), HttpFailure::kCredentials);
-
   // libcurl's cookie engine stays off (no cookie file is named): the caller's cookie text
   // is the only cookie memory, and the Set-Cookie lines reach the header block untouched.
-
-  Options redirects(handle);
-  redirects.Set(CURLOPT_FOLLOWLOCATION, request.noRedirect ? 0L : 1L);
-  if (!request.noRedirect) {
-    redirects.Set(CURLOPT_MAXREDIRS, kMaxRedirects).Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  }
-  if (!redirects.ok()) return Failed(std::move(result), HttpFailure::kRedirects);
-
-  // Header bytes go out as the caller's text holds them: header values are opaque bytes on
-  // the wire, and a cookie travels back exactly as the server set it.
-  const std::optional<std::vector<Text>> lines = RequestHeaderLines(request);
-  if (!lines) return Failed(std::move(result), HttpFailure::kHeaders);
   CurlHeaderList headerList;
-  for (const Text& line : *lines) {
-    if (!headerList.Append(line.c_str())) return Failed(std::move(result), HttpFailure::kHeaders);
-  }
-  if (curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get()) != CURLE_OK) {
-    return Failed(std::move(result), HttpFailure::kHeaders);
-  }
+  const HttpFailure setUp = !SetAddress(handle, url)           ? HttpFailure::kBadUrl
+                            : !SetProxy(handle, request)       ? HttpFailure::kSession
+                            : !SetConnection(handle, transfer) ? HttpFailure::kConnection
+                            : !SetMethodAndBody(handle, request, transfer) ? HttpFailure::kRequest
+                            : !SetTimeouts(handle, timeoutSeconds, transfer)
+                                ? HttpFailure::kTimeouts
+                            : !SetCredentials(handle, request)          ? HttpFailure::kCredentials
+                            : !SetRedirects(handle, request.noRedirect) ? HttpFailure::kRedirects
+                            : !SetHeaders(handle, request, headerList)  ? HttpFailure::kHeaders
+                                                                        : HttpFailure::kNone;
+  if (setUp != HttpFailure::kNone) return Failed(std::move(result), setUp);
 
   const CURLcode code = curl_easy_perform(handle);
   if (code != CURLE_OK) {
@@ -445,18 +480,7 @@ HttpResult Fetch(const HttpRequest& request) {
     result.statusText = HttpFailureMessage(failure);
     result.failure = failure;
   }
-  if (transfer.headerBlock.empty()) return result;
-
-  ReadHeaderBlock(transfer.headerBlock, result);
-  if (request.cookies) {
-    result.cookies = MergeCookies(*request.cookies, result.returnedCookies);
-    // With cookies passed, the answer's own come back without spaces too.
-    result.returnedCookies = RemoveSpaces(result.returnedCookies);
-  }
-  Text text = transfer.body.substr(0, transfer.body.find('\0'));
-  result.responseBytes = std::move(transfer.body);
-  RegexObject regex;
-  result.text = DecodeResponseText(result.responseBytes, std::move(text), regex);
+  if (!transfer.headerBlock.empty()) ReadAnswer(request, transfer, result);
   return result;
 }
 

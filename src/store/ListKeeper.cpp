@@ -52,10 +52,12 @@ void ListKeeper::WriteNow() {
   }
 }
 
-void ListKeeper::MarkSaved() {
+void ListKeeper::MarkSaved() { MarkSaved(list_.Revision()); }
+
+void ListKeeper::MarkSaved(std::uint64_t revision) {
   {
     std::lock_guard lock(writeMutex_);
-    savedRevision_ = list_.Revision();
+    savedRevision_ = revision;
   }
   WriteNow();
 }

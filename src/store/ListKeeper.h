@@ -33,6 +33,8 @@ class ListKeeper {
   void WriteNow();
   // The list as it stands is exported or cleared: saved until it changes again.
   void MarkSaved();
+  // The list as it stood at `revision` was exported: saved unless it changed since.
+  void MarkSaved(std::uint64_t revision);
 
  private:
   void Loop();

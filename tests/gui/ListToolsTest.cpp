@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "ProgramFixture.h"
 #include "gui/GuiText.h"
@@ -156,6 +160,8 @@ TEST_F(ListToolsTest, ExportAsksForAFileStartingOnTheDesktop) {
 
   dialogs.saveAnswer = folder.filePath(QStringLiteral("表格.xls"));
   QTest::mouseClick(exportButton, Qt::LeftButton);
+  // The file is written on a worker; its message says when it is done.
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }));
   EXPECT_EQ(dialogs.messages, QStringList{U("导出成功")});
   QFile file(*dialogs.saveAnswer);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -185,6 +191,7 @@ TEST_F(ListToolsTest, ExportFileTypeChoiceAndTheReplaceQuestion) {
   QTest::mouseClick(exportButton, Qt::LeftButton);
   dialogs.saveFilter = 2;
   QTest::mouseClick(exportButton, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return dialogs.messages.size() == 2; }));
   EXPECT_EQ(dialogs.messages, (QStringList{U("导出成功"), U("导出成功")}));
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files),
             (QStringList{U("words.csv"), U("words.xlsx")}));
@@ -200,6 +207,64 @@ TEST_F(ListToolsTest, ExportFileTypeChoiceAndTheReplaceQuestion) {
   ASSERT_EQ(dialogs.questions.size(), 1);
   EXPECT_TRUE(dialogs.questions[0].contains(U("words.csv")));
   EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The file is written on a worker while the window goes on: the list changes meanwhile
+// (a deletion, a sort, new rows), and the file still holds the list as it was at the click.
+TEST_F(ListToolsTest, ExportWritesTheListAsItWasAtTheClickWhileTheWindowGoesOn) {
+  Fill({{"a", "10"}, {"b", "30"}, {"c", "20"}});
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // The export's thread starts only when the test lets it (at the latest on leaving).
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void Open() {
+      {
+        std::lock_guard lock(mutex);
+        open = true;
+      }
+      opened.notify_all();
+    }
+  };
+  auto gate = std::make_shared<Gate>();
+  struct OpenOnLeaving {
+    std::shared_ptr<Gate> gate;
+    ~OpenOnLeaving() { gate->Open(); }
+  } openOnLeaving{gate};
+  program->Workers().SetLauncher([gate](std::function<void()> work) {
+    return std::thread([gate, work = std::move(work)] {
+      {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait(lock, [&] { return gate->open; });
+      }
+      work();
+    });
+  });
+  dialogs.saveAnswer = folder.filePath(QStringLiteral("list.csv"));
+  QTest::mouseClick(control<QToolButton>("图形按钮6"), Qt::LeftButton);
+  EXPECT_EQ(program->Workers().Running(), 1);
+
+  // The window answers while the file waits to be written.
+  model().SetCheckState(0, 1);
+  Choose(MainWindow::kDeleteChecked);
+  ClickHeader(kColPopularity);
+  Fill({{"d", "40"}});
+  EXPECT_EQ(Column(kColKeyword), (QStringList{U("b"), U("c"), U("d")}));
+  EXPECT_TRUE(dialogs.messages.isEmpty());
+
+  gate->Open();
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }));
+  EXPECT_EQ(dialogs.messages, QStringList{U("导出成功")});
+  QFile file(*dialogs.saveAnswer);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_TRUE(lines[1].startsWith(U("1,a,10,")));
+  EXPECT_TRUE(lines[2].startsWith(U("2,b,30,")));
+  EXPECT_TRUE(lines[3].startsWith(U("3,c,20,")));
+  ASSERT_TRUE(WaitUntil([&] { return program->Workers().Running() == 0; }));
 }
 
 TEST_F(ListToolsTest, OpenTableAppendsTheSavedRows) {

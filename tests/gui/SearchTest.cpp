@@ -143,7 +143,8 @@ TEST_F(SearchTest, WorkersMessageBoxHoldsTheWorkerButNotTheWindow) {
   // The window answers the seller while the worker waits for the box.
   QTest::mouseClick(control<QToolButton>("图形按钮10"), Qt::LeftButton);
   EXPECT_EQ(window().width(), MainWindow::kWideWidth);
-  QTest::qWait(50);
+  // The worker is held in its box, not merely slow to go on.
+  EXPECT_EQ(program->Ui().WaitingCallers(), 1);
   EXPECT_FALSE(Finished());
   EXPECT_EQ(program->Workers().Running(), 1);
 
@@ -212,10 +213,14 @@ TEST_P(CloseMidRunTest, EndsTheRunAndLeavesNothingBehind) {
   program->Shutdown();
   EXPECT_EQ(program->Workers().Running(), 0);
   EXPECT_NE(statusText(), U("关键词已经处理完毕"));  // nothing written once closing
+  const QStringList messagesAtClose = dialogs.messages;
   program.reset();
   hold.Release();
-  // Calls the worker had posted went with the window; nothing runs late.
-  QTest::qWait(50);
+  // Calls the worker had posted went with the window: running what is still queued shows
+  // no message and touches nothing destroyed.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs.messages, messagesAtClose);
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, CloseMidRunTest,

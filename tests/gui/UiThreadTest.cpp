@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ProgramFixture.h"
+#include "WaitFor.h"
 #include "WorkerThread.h"
 #include "gui/Dialogs.h"
 #include "gui/UiThread.h"
@@ -60,7 +61,8 @@ TEST(UiThreadTest, ClosingFreesAWaitingWorkerAndDropsItsCall) {
         },
         -5);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Blocked in Call, its call posted; the loop below runs no events.
+  EXPECT_TRUE(test::WaitFor([&] { return ui.WaitingCallers() == 1; }));
   EXPECT_EQ(result.load(), -1);  // still waiting
   wake.Close();
   worker.join();
@@ -171,7 +173,7 @@ TEST_F(WorkerMessageTest, WorkerWaitsForItsBoxWhileTheUiThreadGoesOn) {
   // The window goes on answering while the worker waits.
   window().ShowFilterPanel();
   EXPECT_EQ(window().width(), MainWindow::kWideWidth);
-  QTest::qWait(50);
+  EXPECT_EQ(program->Ui().WaitingCallers(), 1);  // held in the box
   EXPECT_FALSE(returned.load());
   dialogs.CloseWorkerBoxes();
   EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));

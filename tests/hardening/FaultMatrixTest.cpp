@@ -122,7 +122,7 @@ class FaultService {
         const std::string body = test::Answer(CutOff());
         const std::size_t cut = body.find(R"({"keyword":"r3")");
         c.Send(Head("200 OK", body.size()) + body.substr(0, cut));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        c.WaitUntilAcknowledged();
         c.Reset();
         return;
       }

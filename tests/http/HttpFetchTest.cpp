@@ -543,7 +543,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](LocalConnection& c) {
                     c.ReadRequest();
                     c.Send("HTTP/1.1 200 OK\r\nSet-Cookie: n=2\r\nContent-Length: 100\r\n\r\npart");
-                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    c.WaitUntilAcknowledged();
                     c.Reset();
                   },
                   nullptr, HttpFailure::kRead, "200 OK", "part"},

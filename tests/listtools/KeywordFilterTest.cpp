@@ -9,6 +9,7 @@
 
 #include "FakeWindowControls.h"
 #include "ListRows.h"
+#include "WaitFor.h"
 #include "text/Numbers.h"
 
 namespace kwq {
@@ -257,7 +258,8 @@ TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
     std::lock_guard hold(state.filterLock);  // an earlier run still holds the lock
     StartFilter(state, list, window, workers);
     StartFilter(state, list, window, workers);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Both runs wait for the lock before they read or touch anything.
+    ASSERT_TRUE(test::WaitFor([&] { return state.filterLock.Waiting() == 2; }));
     EXPECT_EQ(list.RowCount(), 3);
     EXPECT_TRUE(window.Messages().empty());
   }

@@ -17,6 +17,7 @@
 #include "CaseName.h"
 #include "FakeRelatedWordService.h"
 #include "SearchHarness.h"
+#include "WaitFor.h"
 #include "text/Codepage.h"
 
 namespace kwq {
@@ -27,6 +28,7 @@ using std::chrono::milliseconds;
 using test::Answer;
 using test::AnswerFor;
 using test::Record;
+using test::WaitFor;
 using Texts = std::vector<Text>;
 using Strings = std::vector<std::string>;
 
@@ -40,7 +42,7 @@ Text Progress(const std::string& seedUtf8, int n, int k) {
 }
 
 // True when a thread other than the caller can take the lock right now.
-bool LockIsFree(std::recursive_mutex& lock) {
+bool LockIsFree(RunLock& lock) {
   return std::async(std::launch::async,
                     [&] {
                       if (!lock.try_lock()) return false;
@@ -240,8 +242,10 @@ TEST_F(QueryWorkerTest, RunsQueueOnTheLockAndReadSettingsWhenTheyGetIt) {
   SetSeeds("s1");
   StartSearch(ctx);
   StartSearch(ctx);
-  SetSeeds("s2");  // read by both runs, which wait for the lock before reading settings
-  std::this_thread::sleep_for(50ms);
+  // Both runs are blocked on the lock; a run that read its settings before taking it would
+  // ask for s1.
+  EXPECT_TRUE(WaitFor([&] { return state.queryLock.Waiting() == 2; }));
+  SetSeeds("s2");
   EXPECT_TRUE(service.Requests().empty());
   EXPECT_EQ(workers.Running(), 2);
   state.queryLock.unlock();

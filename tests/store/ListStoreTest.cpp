@@ -170,6 +170,14 @@ TEST(ListStoreTest, SavedOnlyUntilTheListChanges) {
   EXPECT_TRUE(saved());
   Append(list, {"b"});
   EXPECT_FALSE(saved());
+  // An export written off the UI thread marks the list as it stood at the click: rows added
+  // while the file was written keep the list unsaved.
+  const std::uint64_t atClick = list.Revision();
+  Append(list, {"c"});
+  keeper.MarkSaved(atClick);
+  EXPECT_FALSE(saved());
+  keeper.MarkSaved(list.Revision());
+  EXPECT_TRUE(saved());
 }
 
 TEST(ListStoreTest, KeepsTheSeedsNotYetAskedWithTheRunsChoices) {

@@ -2,13 +2,16 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
 
 namespace kwq::test {
@@ -83,6 +86,20 @@ void LocalConnection::WaitForClose() {
   char buffer[4096];
   while (WaitFor(POLLIN) && ::recv(socket_, buffer, sizeof buffer, 0) > 0) {
   }
+}
+
+bool LocalConnection::WaitUntilAcknowledged() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int unacknowledged = 0;
+    if (::ioctl(socket_, SIOCOUTQ, &unacknowledged) != 0) return false;
+    if (unacknowledged == 0) return true;
+    // The kernel gives no notice of an acknowledgement: look again shortly, unless the
+    // server stops meanwhile.
+    pollfd stop{server_.stopPipe_[0], POLLIN, 0};
+    if (::poll(&stop, 1, 1) != 0) return false;
+  }
+  return false;
 }
 
 void LocalConnection::Reset() {

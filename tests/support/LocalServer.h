@@ -35,6 +35,10 @@ class LocalConnection {
   // Keeps the connection open, sending nothing, until the client closes it or the
   // server stops.
   void WaitForClose();
+  // Waits until the client's side has acknowledged every byte sent (nothing left in the
+  // send queue), so that a reset after it cannot overtake data the client has not got.
+  // False when the server stops or after ten seconds.
+  bool WaitUntilAcknowledged();
   // Ends the connection with a TCP reset (SO_LINGER 0) instead of an orderly close.
   void Reset();
 

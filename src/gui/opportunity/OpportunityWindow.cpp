@@ -94,6 +94,29 @@ QWidget* OpportunityWindow::Control(const char* name) const {
 }
 
 void OpportunityWindow::BuildControls() {
+  BuildChart();
+  view_ = Named(new MapView(chart_, this), QStringLiteral("机会图表"));
+  view_->SetPoints(&points_.points);
+  connect(view_, &MapView::pointClicked, this, &OpportunityWindow::SelectRow);
+  connect(view_, &MapView::areaDragged, this, &OpportunityWindow::CheckRowsInside);
+  connect(view_, &MapView::pointHovered, this, &OpportunityWindow::ShowPointTip);
+
+  auto* top = new QHBoxLayout;
+  top->addLayout(BuildFigureFields(), 1);
+  top->addLayout(BuildButtons());
+
+  summary_ = Named(new QLabel(this), QStringLiteral("盈利汇总"));
+  leftOutNote_ = Named(new QLabel(this), QStringLiteral("未画出的行"));
+  leftOutNote_->setWordWrap(true);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(summary_);
+  layout->addWidget(view_, 1);
+  layout->addWidget(leftOutNote_);
+}
+
+void OpportunityWindow::BuildChart() {
   chart_ = new QChart;
   chart_->legend()->setAlignment(Qt::AlignBottom);
   xAxis_ = new QLogValueAxis;
@@ -129,13 +152,10 @@ void OpportunityWindow::BuildControls() {
   profitableSeries_->setMarkerSize(12);
   profitableSeries_->setBrush(Qt::NoBrush);
   profitableSeries_->setPen(QPen(kProfitableColour, 2));
+}
 
-  view_ = Named(new MapView(chart_, this), QStringLiteral("机会图表"));
-  view_->SetPoints(&points_.points);
-  connect(view_, &MapView::pointClicked, this, &OpportunityWindow::SelectRow);
-  connect(view_, &MapView::areaDragged, this, &OpportunityWindow::CheckRowsInside);
-  connect(view_, &MapView::pointHovered, this, &OpportunityWindow::ShowPointTip);
-
+// 客单价 and 毛利率, each with its unit and the hint shown beside it.
+QGridLayout* OpportunityWindow::BuildFigureFields() {
   auto* figures = new QGridLayout;
   const auto addFigure = [&](int row, const QString& caption, const QString& unit, QLineEdit*& edit,
                              QLabel*& hint) {
@@ -155,7 +175,10 @@ void OpportunityWindow::BuildControls() {
   addFigure(0, QStringLiteral("客单价"), QStringLiteral("元"), price_, priceHint_);
   addFigure(1, QStringLiteral("毛利率"), QStringLiteral("%"), margin_, marginHint_);
   figures->setColumnStretch(3, 1);
+  return figures;
+}
 
+QHBoxLayout* OpportunityWindow::BuildButtons() {
   const auto addButton = [this](const QString& caption, auto slot) {
     auto* button = Named(new QPushButton(caption, this), caption);
     connect(button, &QPushButton::clicked, this, slot);
@@ -167,20 +190,7 @@ void OpportunityWindow::BuildControls() {
   buttons->addWidget(addButton(QStringLiteral("保存图片"), &OpportunityWindow::SavePicture));
   buttons->addWidget(addButton(QStringLiteral("刷新"), &OpportunityWindow::Refresh));
   buttons->addStretch(1);
-
-  auto* top = new QHBoxLayout;
-  top->addLayout(figures, 1);
-  top->addLayout(buttons);
-
-  summary_ = Named(new QLabel(this), QStringLiteral("盈利汇总"));
-  leftOutNote_ = Named(new QLabel(this), QStringLiteral("未画出的行"));
-  leftOutNote_->setWordWrap(true);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addLayout(top);
-  layout->addWidget(summary_);
-  layout->addWidget(view_, 1);
-  layout->addWidget(leftOutNote_);
+  return buttons;
 }
 
 void OpportunityWindow::FollowList() {

@@ -11,6 +11,8 @@
 #include "opportunity/Opportunity.h"
 
 class QChart;
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QLogValueAxis;
@@ -51,6 +53,9 @@ class OpportunityWindow : public QWidget {
 
  private:
   void BuildControls();
+  void BuildChart();  // the chart, its axes and series
+  QGridLayout* BuildFigureFields();
+  QHBoxLayout* BuildButtons();
   void FollowList();
   void ReadFigures();
   void Redraw();

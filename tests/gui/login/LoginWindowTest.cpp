@@ -135,11 +135,16 @@ TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsRe
   QTest::mouseClick(window->confirmButton(), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return portal.HeldRequests() == 1; }, kBrowserWaitMs));
 
-  delete window;  // returns without waiting for the held answer
+  // Returns without waiting for the held answer: the window joins its worker, so the
+  // request was given up while the portal still holds it.
+  delete window;
 
   EXPECT_EQ(portal.HeldRequests(), 1);
   portal.ReleaseHomePage();
-  QTest::qWait(50);
+  // The worker has ended, so its result is already posted: running the queue shows it
+  // went with the window.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   EXPECT_TRUE(controls.Messages().empty());
   EXPECT_EQ(controls.GetCaption(control::kSignIn), Gbk("点击登录淘宝账号"));
 }

@@ -10,4 +10,7 @@ namespace kwq {
 // Its words as GBK, in file order.
 const std::vector<Text>& BuiltInLexicon();
 
+// The lexicon's product nouns (the words under "# Product nouns"), as GBK, in file order.
+const std::vector<Text>& BuiltInProductNouns();
+
 }  // namespace kwq

@@ -9,9 +9,10 @@ namespace kwq::gui {
 
 QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
                                     std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind,
-                                    std::shared_ptr<const BannedWordMatcher> banned) {
+                                    std::shared_ptr<const BannedWordMatcher> banned,
+                                    Text coreWord) {
   return QtConcurrent::run([rows = std::move(rows), dictionary = std::move(dictionary), kind,
-                            banned = std::move(banned)] {
+                            banned = std::move(banned), coreWord = std::move(coreWord)] {
     ListAnalysis result;
     const DictionaryLoad& load = dictionary->Get();
     result.dictionaryProblem = load.problem;
@@ -29,13 +30,16 @@ QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
       if (keyword.checked) result.chosen.push_back(keyword);
     }
     if (result.chosen.empty()) result.chosen = result.keywords;
+    std::vector<AnalysedKeyword> usable = result.chosen;
     if (banned) {
-      UsableKeywords usable = WithoutBannedWords(result.chosen, *banned);
-      result.skippedBanned = usable.skipped;
-      result.proposal = ProposeTitle(usable.keywords);
-    } else {
-      result.proposal = ProposeTitle(result.chosen);
+      UsableKeywords withoutBanned = WithoutBannedWords(std::move(usable), *banned);
+      result.skippedBanned = withoutBanned.skipped;
+      usable = std::move(withoutBanned.keywords);
     }
+    // One product per title: the keywords about the core word only.
+    result.coreWord = coreWord.empty() ? DefaultCoreWord(result.chosen, BuiltInNouns()) : coreWord;
+    if (!result.coreWord.empty()) usable = KeywordsAbout(usable, result.coreWord, BuiltInNouns());
+    result.proposal = ProposeTitle(usable);
     return result;
   });
 }

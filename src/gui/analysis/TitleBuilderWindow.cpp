@@ -55,6 +55,8 @@ TitleBuilderWindow::TitleBuilderWindow(ResultListModel& list,
   setWindowTitle(QStringLiteral("标题组合"));
   resize(680, 520);
 
+  coreWord_ = Named(new QLineEdit(this), "核心词", QStringLiteral("核心词"));
+  coreWord_->setToolTip(QStringLiteral("标题只围绕这一个商品词组合；默认是最热门的商品词"));
   title_ = Named(new MarkedLineEdit(this), "标题", QStringLiteral("标题"));
   bannedLine_ = Named(new QLabel(this), "违禁词提示");
   bannedLine_->setWordWrap(true);
@@ -79,11 +81,20 @@ TitleBuilderWindow::TitleBuilderWindow(ResultListModel& list,
   connect(title_, &QLineEdit::textChanged, this, &TitleBuilderWindow::UpdateCoverage);
   connect(copy, &QPushButton::clicked, this, &TitleBuilderWindow::CopyTitle);
   connect(rebuild, &QPushButton::clicked, this, &TitleBuilderWindow::Rebuild);
+  // Changing the core word rebuilds at once; emptied, the default comes back.
+  connect(coreWord_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    coreChosen_ = !text.trimmed().isEmpty();
+    Rebuild();
+  });
   connect(wordList, &QPushButton::clicked, this, &TitleBuilderWindow::OpenWordsDialog);
   connect(&bannedWords_, &BannedWordsStore::changed, this, &TitleBuilderWindow::UpdateCoverage);
   connect(&watcher_, &QFutureWatcher<ListAnalysis>::finished, this,
           &TitleBuilderWindow::ShowResult);
 
+  auto* coreRow = new QHBoxLayout;
+  coreRow->addWidget(new QLabel(QStringLiteral("核心词："), this));
+  coreRow->addWidget(coreWord_);
+  coreRow->addStretch(1);
   auto* titleRow = new QHBoxLayout;
   titleRow->addWidget(new QLabel(QStringLiteral("标题："), this));
   titleRow->addWidget(title_, 1);
@@ -99,6 +110,7 @@ TitleBuilderWindow::TitleBuilderWindow(ResultListModel& list,
   lists->addWidget(coveredView, 1, 0);
   lists->addWidget(uncoveredView, 1, 1);
   auto* layout = new QVBoxLayout(this);
+  layout->addLayout(coreRow);
   layout->addLayout(titleRow);
   layout->addLayout(bannedRow);
   layout->addLayout(lists, 1);
@@ -115,8 +127,9 @@ void TitleBuilderWindow::Rebuild() {
   }
   status_->setText(QStringLiteral("正在组合标题……"));
   pending_ = true;
-  watcher_.setFuture(
-      StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kTitle, bannedWords_.Matcher()));
+  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kTitle,
+                                   bannedWords_.Matcher(),
+                                   coreChosen_ ? ToText(coreWord_->text().trimmed()) : Text()));
 }
 
 void TitleBuilderWindow::ShowResult() {
@@ -139,6 +152,7 @@ void TitleBuilderWindow::ShowResult() {
     status += QStringLiteral("。") + QString::fromStdString(result.dictionaryProblem);
   }
   status_->setText(status);
+  if (!coreChosen_) coreWord_->setText(ToQString(result.coreWord));
   title_->setText(ToQString(result.proposal.title));
   UpdateCoverage();  // also when the text did not change
   emit rebuilt();

@@ -47,6 +47,7 @@ class TitleBuilderWindow : public QWidget {
 
   QLineEdit* TitleEdit() const;
   MarkedLineEdit* MarkedTitle() const { return title_; }
+  QLineEdit* CoreWord() const { return coreWord_; }
   // "含 N 个违禁词：…" or "未发现违禁词".
   QLabel* BannedLine() const { return bannedLine_; }
   QLabel* Status() const { return status_; }
@@ -77,6 +78,8 @@ class TitleBuilderWindow : public QWidget {
   Dialogs& dialogs_;
   BannedWordsDialog* wordsDialog_ = nullptr;
   std::shared_ptr<const std::vector<AnalysedKeyword>> chosen_;
+  QLineEdit* coreWord_;
+  bool coreChosen_ = false;  // the seller typed the core word: rebuilding keeps it
   MarkedLineEdit* title_;
   QLabel* bannedLine_;
   QLabel* bytes_;

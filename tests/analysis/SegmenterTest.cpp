@@ -132,13 +132,13 @@ TEST(SegmenterSeedsTest, SeedsOfTwoToSixCharactersAreRoots) {
     const char* keyword;
     const char* withSeeds;
   } cases[] = {
-      {"手口湿巾婴儿", "手口湿巾 婴儿"},
-      {"瑜伽垫加厚", "瑜伽垫 加厚"},
-      {"电脑椅人体工学", "电脑椅 人体工学"},
+      {"云朵拖加厚", "云朵拖 加厚"},
+      {"猫爬柱剑麻", "猫爬柱 剑麻"},
+      {"电竞桌家用", "电竞桌 家用"},
       {"胖mm连衣裙", "胖mm 连衣裙"},
   };
   const std::vector<Text> seeds =
-      Gbks({"手口湿巾", "瑜伽垫", "电脑椅", "胖mm", "猫", "一二三四五六七", "连衣裙 女"});
+      Gbks({"云朵拖", "猫爬柱", "电竞桌", "胖mm", "猫", "一二三四五六七", "连衣裙 女"});
   const std::vector<Text> lexicon = LexiconWithSeeds(BuiltInLexicon(), seeds);
   // One character, seven characters and a seed with a space are not roots.
   EXPECT_EQ(lexicon.size(), BuiltInLexicon().size() + 4);

@@ -77,15 +77,12 @@ void Program::BindEvents() {
   // Closing the window ends runs at once; main() then joins them.
   QObject::connect(&window_, &MainWindow::closing, context, [this] { state_.wake.Close(); });
 
-  // The note after a removal lasts until the next command.
+  // The note after a removal lasts until the next command. A signal's arguments (such as
+  // QAction::triggered's "checked") are of no use to these commands and are dropped.
   const auto command = [this](auto routine) {
-    return [this, routine](auto... args) {
+    return [this, routine] {
       window_.ShowUndoNote({});
-      if constexpr (std::is_invocable_v<decltype(routine), decltype(args)...>) {
-        routine(args...);
-      } else {
-        routine();  // QAction::triggered's "checked" is of no use here
-      }
+      routine();
     };
   };
   undo_.SetOnRecorded([this](RemovalKind kind, std::size_t rowCount) {
@@ -108,8 +105,10 @@ void Program::BindEvents() {
                    command([this] { OpenTable(model_, desktop_, controls_); }));
   QObject::connect(&window_, &MainWindow::opportunityClicked, context,
                    [this] { ShowOpportunityMap(); });
-  QObject::connect(&window_, &MainWindow::columnClicked, context,
-                   command([this](int column) { SortByColumn(model_, column); }));
+  QObject::connect(&window_, &MainWindow::columnClicked, context, [this](int column) {
+    window_.ShowUndoNote({});
+    SortByColumn(model_, column);
+  });
   QObject::connect(&model_, &ResultListModel::checkToggled, context,
                    [this](int row, int state) { OnRowCheckToggled(state_, model_, row, state); });
 

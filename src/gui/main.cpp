@@ -34,7 +34,7 @@ int main(int argc, char* argv[]) {
 
   program.Window().show();
   program.OfferStoredList();
-  app.exec();
+  QApplication::exec();
   // The window is closed: runs end, workers are joined, then everything is torn down.
   program.Shutdown();
   return 0;

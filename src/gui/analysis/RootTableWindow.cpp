@@ -177,6 +177,7 @@ std::vector<Text> RootTableWindow::SelectedRoots() const {
   std::set<int> rows;
   for (const QModelIndex& index : table_->selectionModel()->selectedRows())
     rows.insert(index.row());
+  roots.reserve(rows.size());
   for (int row : rows) {
     roots.push_back(model_->Root(proxy_->mapToSource(proxy_->index(row, 0)).row()).root);
   }

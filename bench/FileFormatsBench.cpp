@@ -14,12 +14,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <xlsxwriter.h>
@@ -206,6 +208,40 @@ int main(int argc, char** argv) {
       const int added = AppendTableRows(opened, std::move(read.rows));
       if (added != kRows)
         std::printf("  %s: %d rows added, %s\n", name.c_str(), added, read.error.c_str());
+    });
+  }
+
+  // The files sellers bring back: the CSV a spreadsheet on a Chinese system saves (GBK, no
+  // byte-order mark) and the Excel 97-2003 workbook, made by LibreOffice from our .xlsx.
+  const fs::path gbkCsv = dir / "gbk.csv";
+  {
+    std::ifstream in(csv, std::ios::binary);
+    std::string utf8{std::istreambuf_iterator<char>(in), {}};
+    utf8.erase(0, 3);  // the byte-order mark
+    std::ofstream(gbkCsv, std::ios::binary) << Utf8ToGbk(utf8);
+  }
+  const fs::path biff = dir / "biff.xls";
+  if (onlySteps == nullptr || std::strstr("BIFF .xls open", onlySteps) != nullptr) {
+    const std::string command =
+        "cd '" + dir.string() + "' && soffice -env:UserInstallation=file://" +
+        (dir / "lo-profile").string() +
+        " --headless --norestore --convert-to 'xls:MS Excel 97' --outdir '" +
+        (dir / "out").string() + "' list.xlsx >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(dir / "out" / "list.xls")) {
+      std::printf("LibreOffice could not make the .xls\n");
+    } else {
+      fs::rename(dir / "out" / "list.xls", biff);
+      std::printf("%-24s %8.1f MiB\n", "BIFF .xls file size", fs::file_size(biff) / 1048576.0);
+    }
+  }
+  for (const auto& [name, file] :
+       {std::pair{"GBK .csv open", gbkCsv}, std::pair{"BIFF .xls open", biff}}) {
+    if (!fs::exists(file)) continue;
+    Report(name, [&] {
+      MemoryResultList opened;
+      TableRows read = ReadTableFile(file.string());
+      const int added = AppendTableRows(opened, std::move(read.rows));
+      if (added != kRows) std::printf("  %s: %d rows added, %s\n", name, added, read.error.c_str());
     });
   }
 

@@ -9,7 +9,7 @@ declare -A needs
 needs[run]="build-essential cmake ninja-build pkg-config ca-certificates python3 libabsl-dev
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev libgl-dev
   libcurl4-openssl-dev libssl-dev libicu-dev libpcre2-dev
-  libxlsxwriter-dev libzip-dev libexpat1-dev libsqlite3-dev qt6-charts-dev qt6-svg-dev fonts-wqy-zenhei python3-jieba"
+  libxlsxwriter-dev libzip-dev libfreexl-dev libexpat1-dev libsqlite3-dev qt6-charts-dev qt6-svg-dev fonts-wqy-zenhei python3-jieba"
 # The tests and the readers they check written files with.
 needs[test]="libgtest-dev libgmock-dev libcpp-httplib-dev xvfb xauth
   libreoffice-calc-nogui python3-openpyxl desktop-file-utils appstream dpkg-dev file"

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "fileformats/CellNumbers.h"
+#include "fileformats/TextEncoding.h"
 #include "fileformats/Utf8Column.h"
 #include "text/Codepage.h"
 
@@ -85,23 +87,6 @@ class RecordWriter {
   std::size_t capacity_;
   std::size_t used_ = 0;
 };
-
-bool IsValidUtf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    int length = lead < 0x80                    ? 1
-                 : lead >= 0xC2 && lead <= 0xDF ? 2
-                 : lead >= 0xE0 && lead <= 0xEF ? 3
-                 : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                : 0;
-    if (length == 0 || i + length > bytes.size()) return false;
-    for (int k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
 
 // Splits CSV into records of fields (UTF-8, quotes resolved); `lines` gets the line each
 // record starts on. Returns the line of an unclosed quote, or 0.
@@ -223,42 +208,56 @@ std::string BuildCsvText(const ListColumns& table) {
 }
 
 TableRows ReadCsvText(std::string_view bytes) {
-  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-  if (bytes.find('\0') != std::string_view::npos || !IsValidUtf8(bytes)) {
-    return ReadFailure("不是 UTF-8 文本");
-  }
+  const DecodedText decoded = DecodeTextFile(bytes);
+  if (decoded.binary) return ReadFailure("不是文本文件");
+  if (decoded.badLine != 0) return LineFailure(decoded.badLine, kUnknownEncoding);
+  bytes = decoded.Text();
+  // Commas, quotes and line ends are single bytes in GBK as in UTF-8 (a GBK trail byte is
+  // 0x40 or above), so the records split alike and GBK fields need no conversion.
+  const bool gbk = decoded.encoding == TextEncoding::kGbk;
+  const auto toGbk = [gbk](std::string_view field) {
+    return gbk ? Text(field) : FieldToGbk(field);
+  };
   CsvParser parser(bytes);
   TableRows table;
   // At most one record a line.
   ReserveTableRows(table.rows, std::count(bytes.begin(), bytes.end(), '\n') + 1);
-  bool headerSeen = false;
+  std::optional<HeaderColumns> header;
   std::vector<std::string> fields;
+  std::vector<Text> cells;
   while (!parser.AtEnd()) {
     const std::size_t line = parser.Line();
     const char* error = nullptr;
     if (!parser.Next(fields, error)) return LineFailure(parser.Line(), error);
     if (fields.size() == 1 && fields[0].empty()) continue;  // an empty line
-    if (!headerSeen) {
+    if (!header) {
       std::vector<Text> titles;
       titles.reserve(fields.size());
-      for (const std::string& field : fields) titles.push_back(FieldToGbk(field));
-      if (!IsListHeader(titles)) return ReadFailure("第一行不是关键词列表的表头");
-      headerSeen = true;
+      for (const std::string& field : fields) titles.push_back(toGbk(field));
+      HeaderMatch match = FindListColumns(titles);
+      if (!match.error.empty()) return ReadFailure(match.error);
+      header = std::move(match.columns);
+      table.ignoredTitles = header->ignoredTitles;
       continue;
     }
-    if (fields.size() != kColumnCount) return WrongColumnCount(line, fields.size());
+    if (fields.size() != header->Width()) {
+      return WrongColumnCount(line, fields.size(), header->Width());
+    }
     if (table.rows.size() == kMaxTableRows) return ReadFailure("行数超过上限");
-    KeywordRow& row = table.rows.emplace_back();
-    for (int column = 0; column < kColumnCount; ++column) {
+    cells.resize(fields.size());
+    for (std::size_t column = 0; column < fields.size(); ++column) {
+      const int listColumn = header->listColumnOf[column];
+      if (listColumn < 0) continue;
       std::string_view field = fields[column];
       if (field.starts_with('\'') && NeedsApostrophe(field.substr(1)) &&
-          !CellValue(column, FieldToGbk(field.substr(1)))) {
+          !CellValue(listColumn, toGbk(field.substr(1)))) {
         field.remove_prefix(1);
       }
-      row[column] = FieldToGbk(field);
+      cells[column] = toGbk(field);
     }
+    PlaceCells(*header, cells, table.rows.emplace_back());
   }
-  if (!headerSeen) return ReadFailure("文件是空的");
+  if (!header) return ReadFailure("文件是空的");
   return table;
 }
 

@@ -22,9 +22,9 @@ std::string BuildCsvText(const ListColumns& table);
 using CsvPieceWriter = std::function<bool(std::string_view piece)>;
 void WriteCsvText(const ListColumns& table, const CsvPieceWriter& write);
 
-// Reads CSV in UTF-8, with or without the byte-order mark, LF or CR LF line ends: the
-// list's header record, then records of eleven fields. The apostrophe added on writing is
-// removed again; texts GBK cannot hold become "?".
+// Reads CSV in UTF-8, GBK or UTF-16 (TextEncoding.h), LF or CR LF line ends: the list's
+// header record (its columns found by their titles), then a record a row. The apostrophe
+// added on writing is removed again; texts GBK cannot hold become "?".
 TableRows ReadCsvText(std::string_view bytes);
 
 }  // namespace kwq

@@ -1,9 +1,29 @@
 #include "fileformats/OpenTable.h"
 
+#include <algorithm>
+
 #include "fileformats/TableFile.h"
 #include "text/Codepage.h"
 
 namespace kwq {
+namespace {
+
+// "，忽略 N 列：备注、…" for the columns of the file that are not the list's; a few titles
+// are named (each already cut short), so that a file of odd titles cannot make the message
+// huge.
+Text IgnoredColumnsNote(const std::vector<Text>& titles) {
+  if (titles.empty()) return {};
+  constexpr std::size_t kNamed = 5;
+  Text note = Utf8ToGbk("，忽略 " + std::to_string(titles.size()) + " 列：");
+  for (std::size_t i = 0; i < std::min(titles.size(), kNamed); ++i) {
+    if (i > 0) note += Gbk("、");
+    note += titles[i];
+  }
+  if (titles.size() > kNamed) note += Gbk("、…");
+  return note;
+}
+
+}  // namespace
 
 void OpenTable(ResultList& list, DesktopServices& desktop, WindowControls& window) {
   std::vector<std::string> fileTypes = {"表格 (*.xls *.xlsx *.csv)"};
@@ -24,7 +44,7 @@ void OpenTable(ResultList& list, DesktopServices& desktop, WindowControls& windo
   if (read > static_cast<std::size_t>(added)) {
     message += "，跳过 " + std::to_string(read - added) + " 个已有的关键词";
   }
-  window.ShowMessage(Utf8ToGbk(message));
+  window.ShowMessage(Utf8ToGbk(message) + IgnoredColumnsNote(table.ignoredTitles));
 }
 
 }  // namespace kwq

@@ -1,8 +1,11 @@
 #include "fileformats/TabText.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/LargePages.h"
+#include "fileformats/TextEncoding.h"
+#include "text/Codepage.h"
 
 namespace kwq {
 namespace {
@@ -65,11 +68,16 @@ Text BuildExportText(const ListColumns& table) {
 Text BuildExportText(ResultList& list) { return BuildExportText(ReadListColumns(list)); }
 
 TableRows ReadTabText(std::string_view bytes) {
-  if (bytes.find('\0') != std::string_view::npos) return ReadFailure("不是文本文件");
+  DecodedText decoded = DecodeTextFile(bytes);
+  if (decoded.binary) return ReadFailure("不是文本文件");
+  if (decoded.badLine != 0) return LineFailure(decoded.badLine, kUnknownEncoding);
+  // The list holds GBK; TAB, CR and LF stay where they were.
+  if (decoded.encoding == TextEncoding::kUtf8) decoded.owned = Utf8ToGbk(decoded.Text());
+  bytes = decoded.Text();
   TableRows table;
   ReserveTableRows(table.rows, std::count(bytes.begin(), bytes.end(), '\n') + 1);  // a row a line
   std::vector<std::string_view> fields;
-  bool headerSeen = false;
+  std::optional<HeaderColumns> header;
   std::size_t lineNumber = 0;
   for (std::size_t start = 0; start < bytes.size();) {
     std::size_t end = bytes.find('\n', start);
@@ -81,19 +89,25 @@ TableRows ReadTabText(std::string_view bytes) {
     if (line.empty()) continue;
 
     SplitFields(line, fields);
-    if (!headerSeen) {
-      if (!IsListHeader(std::vector<Text>(fields.begin(), fields.end()))) {
-        return ReadFailure("第一行不是关键词列表的表头");
-      }
-      headerSeen = true;
+    if (!header) {
+      HeaderMatch match = FindListColumns(std::vector<Text>(fields.begin(), fields.end()));
+      if (!match.error.empty()) return ReadFailure(match.error);
+      header = std::move(match.columns);
+      table.ignoredTitles = header->ignoredTitles;
       continue;
     }
-    if (fields.size() != kColumnCount) return WrongColumnCount(lineNumber, fields.size());
+    if (fields.size() != header->Width()) {
+      return WrongColumnCount(lineNumber, fields.size(), header->Width());
+    }
     if (table.rows.size() == kMaxTableRows) return ReadFailure("行数超过上限");
     KeywordRow& row = table.rows.emplace_back();
-    std::copy(fields.begin(), fields.end(), row.begin());
+    if (header->inListOrder) {
+      std::copy(fields.begin(), fields.end(), row.begin());
+    } else {
+      PlaceCells(*header, fields, row);
+    }
   }
-  if (!headerSeen) return ReadFailure("文件是空的");
+  if (!header) return ReadFailure("文件是空的");
   return table;
 }
 

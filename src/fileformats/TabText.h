@@ -15,8 +15,9 @@ namespace kwq {
 Text BuildExportText(const ListColumns& table);
 Text BuildExportText(ResultList& list);
 
-// Reads such a text back: the list's header line, then eleven fields a line (the last TAB
-// may be missing, a line may end in LF alone); empty lines are skipped.
+// Reads such a text back, in GBK, UTF-8 or UTF-16 (TextEncoding.h): the list's header line
+// (its columns found by their titles), then a line a row with a field for each title (the
+// last TAB may be missing, a line may end in LF alone); empty lines are skipped.
 TableRows ReadTabText(std::string_view bytes);
 
 }  // namespace kwq

@@ -8,6 +8,7 @@
 
 #include "fileformats/CsvText.h"
 #include "fileformats/TabText.h"
+#include "fileformats/XlsFile.h"
 #include "fileformats/XlsxFile.h"
 
 namespace kwq {
@@ -72,6 +73,9 @@ TableRows ReadTableFile(const std::string& utf8Path) {
   const std::optional<std::string> bytes = ReadSmallFile(path, reason);
   if (!bytes) return ReadFailure(reason);
   if (StartsAsZip(*bytes)) return ReadFailure("这是 xlsx 工作簿，文件名却不是 .xlsx");
+  // Excel and WPS save binary workbooks under the same .xls name as our text: the bytes
+  // decide.
+  if (StartsAsCompoundFile(*bytes)) return ReadXlsFile(utf8Path);
   return format == FileFormat::kCsv ? ReadCsvText(*bytes) : ReadTabText(*bytes);
 }
 

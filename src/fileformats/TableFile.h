@@ -33,7 +33,8 @@ FileFormat FormatOfPath(std::string_view path);
 inline constexpr std::uintmax_t kMaxOpenBytes = 256ull << 20;
 
 // Reads a saved list from `path` (UTF-8): its format by the extension, checked against
-// its content. Never fails by throwing; a failure carries the reason.
+// its content; under any name but .xlsx, an Excel 97-2003 workbook is known by its bytes.
+// Never fails by throwing; a failure carries the reason.
 TableRows ReadTableFile(const std::string& path);
 
 // Appends the rows after the list's last, numbered on from it; a row whose trimmed

@@ -4,6 +4,7 @@
 #include <array>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "app/ResultList.h"
@@ -27,5 +28,7 @@ std::error_code WriteXlsxFile(const ListColumns& table, const std::string& path,
 // Number cells come back as the list's number texts (percent columns as value × 100 with
 // "%"); texts GBK cannot hold become "?". The sheet is parsed as it is unpacked.
 TableRows ReadXlsxFile(const std::string& path);
+// The same from the workbook's bytes in memory.
+TableRows ReadXlsxBytes(std::string_view bytes);
 
 }  // namespace kwq

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <system_error>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kFormat = 1;  // PRAGMA user_version of the tables below
+// The most rows (and seeds) read back: the most a list holds.
+constexpr std::size_t kMaxStoredRows = 1'000'000;
 
 constexpr const char* kSchema = R"(
 CREATE TABLE IF NOT EXISTS rows(position INTEGER PRIMARY KEY, checked INTEGER NOT NULL,
@@ -77,8 +80,39 @@ Text SingleText(sqlite3* db, const char* sql) {
   return statement.Ok() && statement.NextRow() ? statement.Bytes(0) : Text();
 }
 
+// The schema's entries (type, name, table, statement), in order: what our tables look like
+// once made, to be compared with what a file holds.
+using SchemaEntries = std::vector<std::array<Text, 4>>;
+SchemaEntries ReadSchema(sqlite3* db) {
+  SchemaEntries entries;
+  Statement schema(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name");
+  while (schema.Ok() && schema.NextRow()) {
+    entries.push_back({schema.Bytes(0), schema.Bytes(1), schema.Bytes(2), schema.Bytes(3)});
+  }
+  return entries;
+}
+
+const SchemaEntries& OwnSchema() {
+  static const SchemaEntries own = [] {
+    sqlite3* db = nullptr;
+    SchemaEntries entries;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      entries = ReadSchema(db);
+    }
+    sqlite3_close(db);
+    return entries;
+  }();
+  return own;
+}
+
+// How long the checks of an opened file may take: a file made to hurt (a huge damaged
+// index, say) could otherwise hold the program at its start.
+constexpr std::chrono::seconds kCheckTime(10);
+
 // Opens the file and makes sure it is a store of ours in WAL mode; nullptr when it is not
-// (not a database, damaged, another format) or cannot be opened.
+// (not a database, damaged, another format, tables that are not ours or something in their
+// place) or cannot be opened.
 sqlite3* OpenChecked(const fs::path& file) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -86,6 +120,20 @@ sqlite3* OpenChecked(const fs::path& file) {
     sqlite3_close(db);
     return nullptr;
   }
+  // The file's own schema is not trusted: its views and triggers may call no functions, and
+  // nothing may write to the database's inner structure.
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + kCheckTime;
+  sqlite3_progress_handler(
+      db, 1000,
+      [](void* until) {
+        return std::chrono::steady_clock::now() >
+                       *static_cast<std::chrono::steady_clock::time_point*>(until)
+                   ? 1
+                   : 0;
+      },
+      const_cast<std::chrono::steady_clock::time_point*>(&deadline));
   const bool usable =
       SingleText(db, "PRAGMA journal_mode=WAL") == "wal" &&
       sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) == SQLITE_OK &&
@@ -96,8 +144,11 @@ sqlite3* OpenChecked(const fs::path& file) {
     Statement version(db, "PRAGMA user_version");
     if (usable && version.NextRow()) userVersion = version.Int(0);
   }
-  if (!usable || (userVersion != 0 && userVersion != kFormat) ||
-      sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+  const bool ours = usable && (userVersion == 0 || userVersion == kFormat) &&
+                    sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK &&
+                    !OwnSchema().empty() && ReadSchema(db) == OwnSchema();
+  sqlite3_progress_handler(db, 0, nullptr, nullptr);
+  if (!ours) {
     sqlite3_close(db);
     return nullptr;
   }
@@ -206,7 +257,8 @@ StoredList ListStore::Load() {
   Statement rows(db_,
                  "SELECT checked, c0, c1, c2, c3, c4, c5, c6, c7, c8, c9, c10 FROM rows "
                  "ORDER BY position");
-  while (rows.Ok() && rows.NextRow()) {
+  // No more rows than a list holds: a file grown past that is not read whole.
+  while (rows.Ok() && list.rows.size() < kMaxStoredRows && rows.NextRow()) {
     ListRow& row = list.rows.emplace_back();
     row.checkState = rows.Int(0) ? 1 : 0;
     for (int column = 0; column < kColumnCount; ++column)
@@ -218,7 +270,8 @@ StoredList ListStore::Load() {
     if (column >= 0 && column < kColumnCount) list.titles[column] = titles.Bytes(1);
   }
   Statement seeds(db_, "SELECT seed FROM seeds ORDER BY position");
-  while (seeds.Ok() && seeds.NextRow()) list.unfinished.seeds.push_back(seeds.Bytes(0));
+  while (seeds.Ok() && list.unfinished.seeds.size() < kMaxStoredRows && seeds.NextRow())
+    list.unfinished.seeds.push_back(seeds.Bytes(0));
   Statement facts(db_, "SELECT name, value FROM facts");
   while (facts.Ok() && facts.NextRow()) {
     const Text name = facts.Bytes(0);

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/uset.h>
+#include <unicode/ustring.h>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -334,6 +335,42 @@ std::optional<Text> DecodeCharsetToGbk(std::string_view bytes, std::string_view 
   Text gbk;
   AppendConverted(Converters().gbk.get(), from.get(), bytes, gbk);
   return gbk;
+}
+
+std::optional<std::size_t> FirstInvalidByte(std::string_view bytes, const char* charset,
+                                            Utf8Text* utf8) {
+  ConverterPtr from = OpenConverter(charset);
+  if (from == nullptr) return 0;
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setToUCallBack(from.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+  if (U_FAILURE(status)) return 0;
+  // A piece at a time through a UTF-16 buffer, so that only the UTF-8 (when asked) grows.
+  std::array<UChar, 1 << 14> buffer;
+  const char* source = bytes.data();
+  const char* const end = bytes.data() + bytes.size();
+  for (;;) {
+    status = U_ZERO_ERROR;
+    UChar* target = buffer.data();
+    ucnv_toUnicode(from.get(), &target, buffer.data() + buffer.size(), &source, end, nullptr, true,
+                   &status);
+    if (utf8 != nullptr && target != buffer.data()) {
+      const std::size_t start = utf8->size();
+      const auto units = static_cast<int32_t>(target - buffer.data());
+      utf8->resize(start + 3 * static_cast<std::size_t>(units));
+      int32_t written = 0;
+      UErrorCode convert = U_ZERO_ERROR;
+      u_strToUTF8(utf8->data() + start, units * 3, &written, buffer.data(), units, &convert);
+      utf8->resize(start + (U_FAILURE(convert) ? 0 : static_cast<std::size_t>(written)));
+    }
+    if (status == U_BUFFER_OVERFLOW_ERROR) continue;
+    if (U_SUCCESS(status)) return std::nullopt;
+    char invalid[32];
+    int8_t invalidLength = sizeof invalid;
+    UErrorCode ignored = U_ZERO_ERROR;
+    ucnv_getInvalidChars(from.get(), invalid, &invalidLength, &ignored);
+    const auto consumed = static_cast<std::size_t>(source - bytes.data());
+    return consumed - std::min<std::size_t>(consumed, U_FAILURE(ignored) ? 0 : invalidLength);
+  }
 }
 
 }  // namespace kwq

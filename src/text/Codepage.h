@@ -29,4 +29,10 @@ Text Utf8ToGbkByIcu(std::string_view utf8);
 // nullopt when ICU knows no such charset.
 std::optional<Text> DecodeCharsetToGbk(std::string_view bytes, std::string_view charset);
 
+// `bytes` read strictly in the named charset (ICU's name, such as kGbkConverterName or
+// "UTF-16LE"): the offset of the first byte that starts no character of it, or nullopt when
+// every byte belongs to one. With `utf8`, the text is also given in UTF-8 (up to that byte).
+std::optional<std::size_t> FirstInvalidByte(std::string_view bytes, const char* charset,
+                                            Utf8Text* utf8 = nullptr);
+
 }  // namespace kwq

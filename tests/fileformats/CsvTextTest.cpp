@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"QuoteInsideField", "1,a\"b,,,,,,,,,\r\n", "第 2 行：字段中间有引号"},
         BadCase{"LineCountAfterQuotedBreak", "1,\"a\r\nb\",,,,,,,,,\r\n2,c\r\n",
                 "第 4 行：应有 11 列，实有 2 列"},
-        BadCase{"NotUtf8", "1,\xC1\xAC,,,,,,,,,\r\n", "不是 UTF-8 文本"}),
+        BadCase{"BrokenUtf8AfterMark", "1,\xC1\xAC,,,,,,,,,\r\n", "第 2 行：文件编码无法识别"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

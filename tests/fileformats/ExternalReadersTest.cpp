@@ -7,6 +7,7 @@
 
 #include "FormatFixtures.h"
 #include "fileformats/CsvText.h"
+#include "fileformats/OpenTable.h"
 #include "fileformats/TableFile.h"
 #include "fileformats/XlsxFile.h"
 #include "text/Codepage.h"
@@ -167,6 +168,54 @@ TEST_F(ExternalReadersTest, LibreOfficeShowsTheListsTextsFromBothFiles) {
   EXPECT_EQ(book.cells.at("7,1"), "s|General|行\\n换\\t表");
   for (const char* cell : {"2,1", "4,1", "5,1"}) {
     EXPECT_TRUE(book.cells.at(cell).starts_with("s|")) << cell << " " << book.cells.at(cell);
+  }
+}
+
+// A list as searches leave it, saved by kwquery, saved again by LibreOffice as a workbook, as
+// an Excel 97-2003 workbook and as CSV in GBK (character set 61, which LibreOffice writes
+// as code page 936: 丟 as 81 47, € as 80), opens as the same list cell for cell.
+TEST_F(ExternalReadersTest, ListResavedByLibreOfficeOpensTheSame) {
+  MemoryResultList list;
+  test::AddRow(list, {"1", "连衣裙", "120", "300", "13.21%", "33.33333333333%", "4000", "0.85",
+                      "2.5%", "33.3", "24.29"});
+  test::AddRow(list, {"2", "T恤,\"加厚\" 丟€", "7", "", "", "", "", "", "", "inf", ""});
+  test::AddRow(list, {"3", "-减肥", "0", "", "13.21", "", "", "", "", "", ""});
+  test::AddRow(list, {"4", "@家 +号 '=引", "1", "2", "1.5%", "0%", "12345678901234", "0.1", "100%",
+                      "", "3"});
+  const fs::path saved = dir / "list.xlsx";
+  ASSERT_FALSE(WriteXlsxFile(ReadListColumns(list), saved.string()));
+  const std::vector<ListRow> expected = list.ReadRows();
+
+  struct Resave {
+    const char* target;
+    const char* renamed;  // the name it is opened under
+  };
+  const Resave resaves[] = {
+      {"xlsx:Calc MS Excel 2007 XML", "resaved.xlsx"},
+      {"xls:MS Excel 97", "resaved.xls"},
+      {"csv:Text - txt - csv (StarCalc):44,34,61,1", "resaved.csv"},
+  };
+  for (const Resave& resave : resaves) {
+    const fs::path converted = ConvertWithLibreOffice(saved, dir, resave.target);
+    fs::rename(converted, dir / resave.renamed);
+    if (std::string(resave.renamed).ends_with(".csv")) {
+      EXPECT_NE(ReadBytes(dir / resave.renamed).find("\xC1\xAC\xD2\xC2\xC8\xB9"), std::string::npos)
+          << "not GBK";
+    }
+    MemoryResultList reopened;
+    test::FakeDesktop desktop;
+    test::FakeWindowControls window;
+    desktop.openAnswer = (dir / resave.renamed).string();
+    OpenTable(reopened, desktop, window);
+    EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开成功：添加 4 行")}) << resave.target;
+    const std::vector<ListRow> rows = reopened.ReadRows();
+    ASSERT_EQ(rows.size(), expected.size()) << resave.target;
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      for (int column = 0; column < kColumnCount; ++column) {
+        EXPECT_EQ(GbkToUtf8(rows[row].cells[column]), GbkToUtf8(expected[row].cells[column]))
+            << resave.target << " row " << row << " column " << column;
+      }
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "store/ListStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -210,9 +211,22 @@ TEST(ListStoreTest, EraseEmptiesTheStore) {
   EXPECT_TRUE(stored.saved);
 }
 
+// Runs `sql` on the closed store file, as another program would.
+void ChangeSchema(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  const std::string message = sqlite3_errmsg(db);
+  sqlite3_close(db);
+  ASSERT_EQ(result, SQLITE_OK) << message;
+}
+
 struct DamageCase {
   const char* name;
   std::function<void(const fs::path& file)> damage;
+  // Whether the file set aside keeps its bytes: a sound database is opened to check its
+  // tables, which may bring its header up to date.
+  bool bytesKept = true;
 };
 
 class ListStoreDamageTest : public ::testing::TestWithParam<DamageCase> {};
@@ -244,7 +258,9 @@ TEST_P(ListStoreDamageTest, ADamagedStoreIsSetAsideAndAFreshOneMade) {
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_NE(opening.note.find(aside[0].string()), std::string::npos) << opening.note;
   std::ifstream kept(aside[0], std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damagedBytes);
+  if (GetParam().bytesKept) {
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), damagedBytes);
+  }
 
   // The fresh store works.
   MemoryResultList list;
@@ -256,20 +272,43 @@ TEST_P(ListStoreDamageTest, ADamagedStoreIsSetAsideAndAFreshOneMade) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, ListStoreDamageTest,
-    ::testing::Values(DamageCase{"NotADatabase",
-                                 [](const fs::path& file) {
-                                   std::ofstream(file, std::ios::binary | std::ios::trunc)
-                                       << std::string(8192, 'x');
-                                 }},
-                      DamageCase{"PagesOverwritten",
-                                 [](const fs::path& file) {
-                                   // The header stays; the pages after it turn to noise.
-                                   std::fstream bytes(
-                                       file, std::ios::binary | std::ios::in | std::ios::out);
-                                   bytes.seekp(100);
-                                   for (int i = 0; i < 8000; ++i)
-                                     bytes.put(static_cast<char>(i * 7 + 3));
-                                 }}),
+    ::testing::Values(
+        DamageCase{"NotADatabase",
+                   [](const fs::path& file) {
+                     std::ofstream(file, std::ios::binary | std::ios::trunc)
+                         << std::string(8192, 'x');
+                   }},
+        DamageCase{"PagesOverwritten",
+                   [](const fs::path& file) {
+                     // The header stays; the pages after it turn to noise.
+                     std::fstream bytes(file, std::ios::binary | std::ios::in | std::ios::out);
+                     bytes.seekp(100);
+                     for (int i = 0; i < 8000; ++i) bytes.put(static_cast<char>(i * 7 + 3));
+                   }},
+        // Sound databases whose tables are not the store's own.
+        DamageCase{"ViewInPlaceOfATable",
+                   [](const fs::path& file) {
+                     ChangeSchema(file,
+                                  "DROP TABLE seeds; CREATE VIEW seeds(position, "
+                                  "seed) AS WITH RECURSIVE n(i) AS (SELECT 1 UNION "
+                                  "ALL SELECT i + 1 FROM n) SELECT i, i FROM n");
+                   },
+                   false},
+        DamageCase{"TableOfAnotherShape",
+                   [](const fs::path& file) {
+                     ChangeSchema(file, "DROP TABLE titles; CREATE TABLE titles(a, b, c)");
+                   },
+                   false},
+        DamageCase{"TriggerAdded",
+                   [](const fs::path& file) {
+                     ChangeSchema(file,
+                                  "CREATE TRIGGER t AFTER INSERT ON rows BEGIN "
+                                  "DELETE FROM facts; END");
+                   },
+                   false},
+        DamageCase{"TableAdded",
+                   [](const fs::path& file) { ChangeSchema(file, "CREATE TABLE other(x)"); },
+                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListStoreTest, ASecondCopyOfTheProgramRunsWithoutTheStore) {

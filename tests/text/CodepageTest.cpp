@@ -203,3 +203,40 @@ TEST(Converters, WorkOnSeveralThreadsAtOnce) {
 
 }  // namespace
 }  // namespace kwq
+
+namespace kwq {
+namespace {
+
+// Where a strict reading in a charset stops: the first byte that starts no character.
+struct InvalidByteCase {
+  const char* name;
+  std::string bytes;
+  const char* charset;
+  std::optional<std::size_t> offset;
+  const char* utf8;  // the text read up to there
+};
+
+class FirstInvalidByteTest : public ::testing::TestWithParam<InvalidByteCase> {};
+
+TEST_P(FirstInvalidByteTest, StopsAtTheFirstBadByte) {
+  const InvalidByteCase& c = GetParam();
+  Utf8Text utf8;
+  EXPECT_EQ(FirstInvalidByte(c.bytes, c.charset, &utf8), c.offset);
+  EXPECT_EQ(utf8, c.utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Charsets, FirstInvalidByteTest,
+    ::testing::Values(
+        InvalidByteCase{"GbkWhole", "a\xC1\xAC\x80", kGbkConverterName, std::nullopt, "a连€"},
+        InvalidByteCase{"GbkCutCharacter", "ab\xC1,", kGbkConverterName, 2, "ab"},
+        InvalidByteCase{"GbkBadTrail", "\xC1\xAC\x81\x30x", kGbkConverterName, 2, "连"},
+        InvalidByteCase{"Utf16Le", std::string("a\0\xDE\x8F", 4), "UTF-16LE", std::nullopt, "a连"},
+        InvalidByteCase{"Utf16LeLoneSurrogate", std::string("a\0\x00\xDC", 4), "UTF-16LE", 2, "a"},
+        InvalidByteCase{"Utf16BeOddLength", std::string("\0a\0", 3), "UTF-16BE", 2, "a"},
+        InvalidByteCase{"Utf8Overlong", "ok\xC0\xAF", "UTF-8", 2, "ok"},
+        InvalidByteCase{"UnknownCharset", "a", "no-such-charset", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kwq

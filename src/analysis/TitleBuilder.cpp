@@ -5,6 +5,8 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "analysis/Lexicon.h"
+
 namespace kwq {
 namespace {
 
@@ -218,6 +220,77 @@ TitleProposal ProposeTitle(const std::vector<AnalysedKeyword>& keywords, std::si
     }
   }
   return best;
+}
+
+UsableKeywords WithoutBannedWords(std::vector<AnalysedKeyword> keywords,
+                                  const BannedWordMatcher& matcher) {
+  UsableKeywords usable;
+  for (AnalysedKeyword& keyword : keywords) {
+    const bool banned = matcher.ContainsAny(keyword.keyword) ||
+                        std::any_of(keyword.roots.begin(), keyword.roots.end(),
+                                    [&](const Text& root) { return matcher.ContainsAny(root); });
+    if (banned) {
+      ++usable.skipped;
+    } else {
+      usable.keywords.push_back(std::move(keyword));
+    }
+  }
+  return usable;
+}
+
+ProductNouns::ProductNouns(const std::vector<Text>& nouns) {
+  for (const Text& noun : nouns) folded_.insert(Folded(noun));
+}
+
+bool ProductNouns::Contains(std::string_view word) const {
+  return folded_.find(Folded(word)) != folded_.end();
+}
+
+const ProductNouns& BuiltInNouns() {
+  static const ProductNouns nouns(BuiltInProductNouns());
+  return nouns;
+}
+
+Text DefaultCoreWord(const std::vector<AnalysedKeyword>& keywords, const ProductNouns& nouns) {
+  struct Tally {
+    Text noun;
+    double popularity = 0;
+    int keywords = 0;
+  };
+  std::vector<Tally> tallies;  // in order first seen
+  std::unordered_map<std::string, std::size_t> indexOf;
+  for (const AnalysedKeyword& keyword : keywords) {
+    for (const Text& root : keyword.roots) {
+      if (!nouns.Contains(root)) continue;
+      const auto [it, added] = indexOf.try_emplace(Folded(root), tallies.size());
+      if (added) tallies.push_back({root});
+      tallies[it->second].popularity += keyword.popularity;
+      ++tallies[it->second].keywords;
+    }
+  }
+  const Tally* best = nullptr;
+  for (const Tally& tally : tallies) {
+    if (!best || tally.popularity > best->popularity ||
+        (tally.popularity == best->popularity && tally.keywords > best->keywords)) {
+      best = &tally;
+    }
+  }
+  return best ? best->noun : Text();
+}
+
+std::vector<AnalysedKeyword> KeywordsAbout(const std::vector<AnalysedKeyword>& keywords,
+                                           std::string_view core, const ProductNouns& nouns) {
+  const Text foldedCore = Folded(core);
+  std::vector<AnalysedKeyword> about;
+  if (foldedCore.empty()) return about;
+  for (const AnalysedKeyword& keyword : keywords) {
+    if (!ContainsFolded(Folded(keyword.keyword), foldedCore)) continue;
+    const bool otherProduct = std::any_of(
+        keyword.roots.begin(), keyword.roots.end(),
+        [&](const Text& root) { return nouns.Contains(root) && Folded(root) != foldedCore; });
+    if (!otherProduct) about.push_back(keyword);
+  }
+  return about;
 }
 
 }  // namespace kwq

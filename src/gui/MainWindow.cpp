@@ -279,6 +279,8 @@ void MainWindow::BuildMenu() {
   undoAction_->setObjectName(QStringLiteral("撤销"));
   trendAction_ = menu_->addAction(QStringLiteral("关键词趋势"));
   trendAction_->setObjectName(QStringLiteral("关键词趋势"));
+  checkBanned_ = menu_->addAction(QStringLiteral("勾选含违禁词的行"));
+  checkBanned_->setObjectName(QStringLiteral("勾选含违禁词的行"));
 }
 
 void MainWindow::BuildShortcuts() {

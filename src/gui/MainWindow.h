@@ -67,6 +67,8 @@ class MainWindow : public QWidget {
   QAction* UndoAction() const { return undoAction_; }
   // 关键词趋势, below 撤销 (also Ctrl+T).
   QAction* TrendAction() const { return trendAction_; }
+  // 勾选含违禁词的行, after 撤销.
+  QAction* CheckBannedAction() const { return checkBanned_; }
   FindBar* Finder() const { return findBar_; }
   bool FilterPanelShown() const;
   // A new picture button in the top row's free band at (x, 8), with its caption below at
@@ -116,6 +118,7 @@ class MainWindow : public QWidget {
   RunProgressBar* runProgress_ = nullptr;
   QAction* undoAction_ = nullptr;
   QAction* trendAction_ = nullptr;
+  QAction* checkBanned_ = nullptr;
   QLabel* undoNote_ = nullptr;
   FindBar* findBar_ = nullptr;
   ResultListModel& model_;

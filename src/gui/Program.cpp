@@ -6,9 +6,11 @@
 #include <QSystemTrayIcon>
 #include <cstdio>
 
+#include "banned/BannedRows.h"
 #include "fileformats/OpenTable.h"
 #include "gui/BackgroundExport.h"
 #include "gui/GuiText.h"
+#include "gui/banned/BannedWordsStore.h"
 #include "gui/history/TrendWindow.h"
 #include "gui/opportunity/OpportunityWindow.h"
 #include "gui/runs/RunProgressBar.h"
@@ -51,7 +53,7 @@ Program::Program(ProgramOptions options)
                workers_,
                std::move(options.hosts),
                &tracker_},
-      analysis_(new AnalysisTools(window_, model_)) {
+      analysis_(new AnalysisTools(window_, model_, dialogs_, options.bannedWordsFile)) {
   OnMainWindowCreated(state_);
   BindEvents();
   OpenListStore(options.listStoreFolder);
@@ -137,6 +139,8 @@ void Program::BindEvents() {
   QObject::connect(window_.ResumeUnfinishedAction(), &QAction::triggered, context,
                    command([this] { ResumeUnfinished(); }));
   QObject::connect(window_.TrendAction(), &QAction::triggered, context, [this] { ShowTrend(); });
+  QObject::connect(window_.CheckBannedAction(), &QAction::triggered, context,
+                   command([this] { CheckBannedRows(); }));
   // Workers report on their own threads; the window hears of it on the UI thread.
   tracker_.onRunEnded = [this, context](RunEnd how, int rowsAdded) {
     QMetaObject::invokeMethod(
@@ -155,6 +159,11 @@ void Program::RefreshRunProgress() {
   const RunProgress progress = tracker_.Progress();
   window_.RunProgressView()->Show(progress);
   window_.ResumeUnfinishedAction()->setEnabled(!progress.active && !tracker_.Unfinished().Empty());
+}
+
+void Program::CheckBannedRows() {
+  const int rows = CheckRowsWithBannedWords(model_, *analysis_->BannedWords().Matcher());
+  dialogs_.ShowMessage(&window_, QStringLiteral("已勾选 %1 行含违禁词的关键词").arg(rows));
 }
 
 void Program::ResumeUnfinished() {

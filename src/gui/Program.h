@@ -57,6 +57,8 @@ struct ProgramOptions {
   // Where the keyword history is kept (the same folder as the list, for the program);
   // empty: no history.
   std::filesystem::path historyFolder{};
+  // The seller's own banned words; empty: none read, and edits last for this run only.
+  std::filesystem::path bannedWordsFile{};
 };
 
 class Program {
@@ -105,6 +107,7 @@ class Program {
   RootHistory ChosenHistory();
   void OnRunEnded(RunEnd how, int rowsAdded);
   void ResumeUnfinished();
+  void CheckBannedRows();
 
   AppState state_;
   CookieJar cookies_;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "banned/CustomWords.h"
 #include "gui/Dialogs.h"
 #include "gui/Program.h"
 #include "gui/login/OpenLoginWindow.h"
@@ -22,7 +23,8 @@ int main(int argc, char* argv[]) {
   if (!kwq::gui::CheckCodePageSupport(dialogs)) return 2;
   // The list is kept safe from crashes in the user's data folder.
   kwq::gui::Program program(kwq::gui::ProgramOptions{.listStoreFolder = kwq::ProgramDataFolder(),
-                                                     .historyFolder = kwq::ProgramDataFolder()});
+                                                     .historyFolder = kwq::ProgramDataFolder(),
+                                                     .bannedWordsFile = kwq::CustomWordsPath()});
 
   // ---- Sign-in: the login window is hooked up to the main window's 按钮2 here. ----
   // program.Window() emits signInRequested() at each click on 按钮2; the window's caption

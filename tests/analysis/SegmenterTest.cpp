@@ -125,5 +125,31 @@ TEST(WordDictionaryTest, MissingFileSaysSo) {
   EXPECT_NE(load.problem.find("dict.txt"), std::string::npos);
 }
 
+// The seeds that built a list are product words the seller chose: kept whole as roots even
+// where neither the lexicon nor the list itself would join them.
+TEST(SegmenterSeedsTest, SeedsOfTwoToSixCharactersAreRoots) {
+  const struct {
+    const char* keyword;
+    const char* withSeeds;
+  } cases[] = {
+      {"云朵拖加厚", "云朵拖 加厚"},
+      {"猫爬柱剑麻", "猫爬柱 剑麻"},
+      {"电竞桌家用", "电竞桌 家用"},
+      {"胖mm连衣裙", "胖mm 连衣裙"},
+  };
+  const std::vector<Text> seeds =
+      Gbks({"云朵拖", "猫爬柱", "电竞桌", "胖mm", "猫", "一二三四五六七", "连衣裙 女"});
+  const std::vector<Text> lexicon = LexiconWithSeeds(BuiltInLexicon(), seeds);
+  // One character, seven characters and a seed with a space are not roots.
+  EXPECT_EQ(lexicon.size(), BuiltInLexicon().size() + 4);
+  const Segmenter plain(SystemDictionary(), BuiltInLexicon());
+  const Segmenter seeded(SystemDictionary(), lexicon);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    EXPECT_EQ(JoinUtf8(seeded.Split(Utf8ToGbk(c.keyword))), c.withSeeds);
+    EXPECT_NE(JoinUtf8(plain.Split(Utf8ToGbk(c.keyword))), c.withSeeds);
+  }
+}
+
 }  // namespace
 }  // namespace kwq

@@ -148,5 +148,104 @@ TEST(TitleBuilderTest, EvaluatesAnEditedTitle) {
   }
 }
 
+// The most popular keywords hold banned words; the proposal built from the usable ones holds
+// none, and every keyword left out is counted.
+TEST(TitleBuilderTest, ProposesNoBannedWord) {
+  const BannedWordMatcher matcher = MakeBannedWordMatcher({Utf8ToGbk("某牌")});
+  const std::vector<std::string> banned = {"最新款", "顶级", "特供", "某牌", "第一", "减肥"};
+  const std::vector<std::string> plain = {"韩版", "宽松", "显瘦", "纯棉", "夏季", "碎花", "高腰"};
+  std::vector<AnalysedKeyword> keywords;
+  int expectedSkipped = 0;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<std::string> roots = {"连衣裙", plain[i % plain.size()]};
+    // The twenty most popular each hold a banned root.
+    if (i < 20) {
+      roots.push_back(banned[i % banned.size()]);
+      ++expectedSkipped;
+    } else {
+      roots.push_back(plain[(i / plain.size()) % plain.size()]);
+    }
+    keywords.push_back(Keyword(roots, 10000.0 / (i + 1)));
+  }
+  const UsableKeywords usable = WithoutBannedWords(keywords, matcher);
+  EXPECT_EQ(usable.skipped, expectedSkipped);
+  EXPECT_EQ(usable.keywords.size(), keywords.size() - expectedSkipped);
+  const TitleProposal proposal = ProposeTitle(usable.keywords);
+  EXPECT_FALSE(proposal.title.empty());
+  EXPECT_TRUE(matcher.FindAll(proposal.title).empty()) << GbkToUtf8(proposal.title);
+  // Without the filter the same list's proposal would carry banned words: the check matters.
+  EXPECT_FALSE(matcher.FindAll(ProposeTitle(keywords).title).empty());
+}
+
+// A list of several products, as four seeds give: each title built around one core word
+// names that product only, and no root twice.
+TEST(TitleBuilderTest, OneProductPerTitle) {
+  const std::vector<std::string> products = {"牛仔裤", "卫衣", "风衣", "T恤", "连衣裙", "羽绒服"};
+  const std::vector<std::string> modifiers = {"女",   "夏季", "韩版", "宽松", "显瘦", "高腰",
+                                              "纯棉", "长款", "薄款", "学生", "大码", "百搭"};
+  std::vector<AnalysedKeyword> keywords;
+  double popularity = 100000;
+  for (std::size_t m = 0; m < modifiers.size(); ++m) {
+    for (std::size_t p = 0; p < products.size(); ++p) {
+      keywords.push_back(Keyword(
+          {products[p], modifiers[m], modifiers[(m + p + 1) % modifiers.size()]}, popularity));
+      popularity *= 0.97;
+    }
+  }
+  // Keywords naming two products bring neither into a title about one of them.
+  keywords.push_back(Keyword({"卫衣", "外套", "女"}, 1e7));
+  keywords.push_back(Keyword({"牛仔裤", "T恤", "套装"}, 1e7));
+
+  const ProductNouns& nouns = BuiltInNouns();
+  for (const std::string& product : products) ASSERT_TRUE(nouns.Contains(Utf8ToGbk(product)));
+  EXPECT_EQ(GbkToUtf8(DefaultCoreWord(keywords, nouns)), "牛仔裤");
+
+  for (const std::string& core : products) {
+    SCOPED_TRACE(core);
+    const std::vector<AnalysedKeyword> about = KeywordsAbout(keywords, Utf8ToGbk(core), nouns);
+    ASSERT_FALSE(about.empty());
+    const TitleProposal proposal = ProposeTitle(about);
+    const std::string title = GbkToUtf8(proposal.title);
+    EXPECT_LE(proposal.title.size(), kTitleMaxBytes);
+    // Exactly one product noun: the core word, once.
+    for (const std::string& other : products) {
+      const std::size_t first = title.find(other);
+      if (other == core) {
+        ASSERT_NE(first, std::string::npos) << title;
+        EXPECT_EQ(title.find(other, first + 1), std::string::npos) << title;
+      } else {
+        EXPECT_EQ(first, std::string::npos) << title;
+      }
+    }
+    EXPECT_EQ(title.find("外套"), std::string::npos) << title;
+    // No root twice: every modifier at most once.
+    for (const std::string& modifier : modifiers) {
+      const std::size_t first = title.find(modifier);
+      if (first != std::string::npos) {
+        EXPECT_EQ(title.find(modifier, first + 1), std::string::npos) << title << " " << modifier;
+      }
+    }
+  }
+}
+
+TEST(TitleBuilderTest, WithoutACoreWordTheSameListStringsProductsTogether) {
+  // The fault the core word removes: over all keywords the proposal names several products.
+  std::vector<AnalysedKeyword> keywords;
+  const std::vector<std::string> products = {"牛仔裤", "卫衣", "风衣", "连衣裙"};
+  for (const std::string& product : products) keywords.push_back(Keyword({product, "女"}, 100));
+  const std::string title = GbkToUtf8(ProposeTitle(keywords).title);
+  int named = 0;
+  for (const std::string& product : products) named += title.find(product) != std::string::npos;
+  EXPECT_GT(named, 1) << title;
+  const auto about = KeywordsAbout(keywords, Utf8ToGbk("风衣"), BuiltInNouns());
+  EXPECT_EQ(GbkToUtf8(ProposeTitle(about).title), "风衣女");
+}
+
+TEST(TitleBuilderTest, DefaultCoreWordIsEmptyWithoutAProductNoun) {
+  const std::vector<AnalysedKeyword> keywords = {Keyword({"女", "夏季"}, 10)};
+  EXPECT_EQ(DefaultCoreWord(keywords, BuiltInNouns()), "");
+  EXPECT_TRUE(KeywordsAbout(keywords, "", BuiltInNouns()).empty());
+}
+
 }  // namespace
 }  // namespace kwq

@@ -193,6 +193,30 @@ TEST_F(AnalysisWindowsTest, TitleFromCheckedRowsFollowsEveryKeystroke) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), U("拖鞋连衣裙女"));
 }
 
+TEST_F(AnalysisWindowsTest, TitleIsAboutTheCoreWordOnly) {
+  Fill({{"牛仔裤女夏季", "500"},
+        {"牛仔裤女宽松", "400"},
+        {"卫衣女宽松", "300"},
+        {"卫衣女夏季", "200"},
+        {"风衣女长款", "100"},
+        {"卫衣牛仔裤套装", "1000"}});  // two products: never in a title about one
+  TitleBuilderWindow* window = OpenTitleBuilder();
+  // By default the most popular product noun.
+  EXPECT_EQ(window->CoreWord()->text(), U("牛仔裤"));
+  EXPECT_EQ(window->TitleEdit()->text(), U("牛仔裤女夏季宽松"));
+
+  // Typing another core word rebuilds around it at once.
+  window->CoreWord()->selectAll();
+  Type(window->CoreWord(), U("卫衣"));
+  ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }, 60000));
+  EXPECT_EQ(window->TitleEdit()->text(), U("卫衣女宽松夏季"));
+  // 重新组合 keeps it.
+  window->findChild<QPushButton*>(U("重新组合"))->click();
+  ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }, 60000));
+  EXPECT_EQ(window->CoreWord()->text(), U("卫衣"));
+  EXPECT_EQ(window->TitleEdit()->text(), U("卫衣女宽松夏季"));
+}
+
 TEST_F(AnalysisWindowsTest, EmptyListAndKeywordsWithoutPopularity) {
   RootTableWindow* roots = OpenRootTable();
   EXPECT_EQ(roots->Model()->rowCount(), 0);

@@ -338,7 +338,7 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
     EXPECT_EQ(window().MenuAction(MainWindow::MenuItem(item)), menu->actions().value(item));
   }
   // Below them one separator, then the program's own items; nothing to resume at start.
-  ASSERT_EQ(actions.size(), 14);
+  ASSERT_EQ(actions.size(), 15);
   EXPECT_TRUE(actions[10]->isSeparator());
   EXPECT_EQ(actions[10], window().ExtraItemsSeparator());
   EXPECT_EQ(actions[11]->text(), U("继续未完成的种子"));
@@ -348,6 +348,8 @@ TEST_F(MainWindowTest, ListMenuHoldsItsTenItemsInOrder) {
   EXPECT_EQ(actions[12], window().UndoAction());
   EXPECT_EQ(actions[13]->text(), U("关键词趋势"));
   EXPECT_EQ(actions[13], window().TrendAction());
+  EXPECT_EQ(actions[14]->text(), U("勾选含违禁词的行"));
+  EXPECT_EQ(actions[14], window().CheckBannedAction());
 }
 
 TEST_F(MainWindowTest, ListIsAReportWithElevenFixedColumns) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "banned/BannedRows.h"
 #include "history/KeywordTrend.h"
 
 namespace kwq::gui {
@@ -33,8 +34,10 @@ void AddRootChanges(const std::vector<AnalysedKeyword>& keywords, std::vector<Ro
 
 QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
                                     std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind,
+                                    std::shared_ptr<const BannedWordMatcher> banned, Text coreWord,
                                     RootHistory history) {
   return QtConcurrent::run([rows = std::move(rows), dictionary = std::move(dictionary), kind,
+                            banned = std::move(banned), coreWord = std::move(coreWord),
                             history = std::move(history)] {
     ListAnalysis result;
     const DictionaryLoad& load = dictionary->Get();
@@ -44,13 +47,26 @@ QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
     if (kind == AnalysisKind::kRootTable) {
       result.roots = BuildRootTable(result.keywords);
       if (history.store) AddRootChanges(result.keywords, result.roots, history);
+      result.rootCategories.reserve(result.roots.size());
+      for (const RootStats& root : result.roots) {
+        result.rootCategories.push_back(banned ? BannedCategoryOf(*banned, root.root) : Text());
+      }
       return result;
     }
     for (const AnalysedKeyword& keyword : result.keywords) {
       if (keyword.checked) result.chosen.push_back(keyword);
     }
     if (result.chosen.empty()) result.chosen = result.keywords;
-    result.proposal = ProposeTitle(result.chosen);
+    std::vector<AnalysedKeyword> usable = result.chosen;
+    if (banned) {
+      UsableKeywords withoutBanned = WithoutBannedWords(std::move(usable), *banned);
+      result.skippedBanned = withoutBanned.skipped;
+      usable = std::move(withoutBanned.keywords);
+    }
+    // One product per title: the keywords about the core word only.
+    result.coreWord = coreWord.empty() ? DefaultCoreWord(result.chosen, BuiltInNouns()) : coreWord;
+    if (!result.coreWord.empty()) usable = KeywordsAbout(usable, result.coreWord, BuiltInNouns());
+    result.proposal = ProposeTitle(usable);
     return result;
   });
 }

@@ -14,13 +14,16 @@
 #include "gui/GuiText.h"
 #include "gui/ResultListModel.h"
 #include "gui/analysis/AnalysisWidgets.h"
+#include "gui/banned/BannedWordsStore.h"
 #include "history/KeywordTrend.h"
 
 namespace kwq::gui {
 
-void RootTableModel::SetRoots(std::vector<RootStats> roots) {
+void RootTableModel::SetRoots(std::vector<RootStats> roots, std::vector<Text> categories) {
   beginResetModel();
   roots_ = std::move(roots);
+  categories_ = std::move(categories);
+  categories_.resize(roots_.size());
   endResetModel();
 }
 
@@ -51,9 +54,11 @@ QVariant RootTableModel::data(const QModelIndex& index, int role) const {
         return root.medianClickPrice.value_or(-1);
       case kPopularityChange:
         return root.popularityChange.value_or(-std::numeric_limits<double>::infinity());
+      case kBanned:
+        return ToQString(categories_[index.row()]);
     }
   }
-  if (role == Qt::TextAlignmentRole && index.column() != kRoot) {
+  if (role == Qt::TextAlignmentRole && index.column() != kRoot && index.column() != kBanned) {
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   }
   if (role != Qt::DisplayRole) return {};
@@ -73,6 +78,8 @@ QVariant RootTableModel::data(const QModelIndex& index, int role) const {
     case kPopularityChange:
       return root.popularityChange ? QString::fromStdString(FormatChange(*root.popularityChange))
                                    : QString();
+    case kBanned:
+      return ToQString(categories_[index.row()]);
   }
   return {};
 }
@@ -81,18 +88,20 @@ QVariant RootTableModel::headerData(int section, Qt::Orientation orientation, in
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   static const char* const kTitles[kColumns] = {"词根",     "关键词数",   "搜索人气合计",
                                                 "人气占比", "支付转化率", "直通车参考价中位数",
-                                                "人气变化"};
+                                                "人气变化", "违禁"};
   return QString::fromUtf8(kTitles[section]);
 }
 
 RootTableWindow::RootTableWindow(ResultListModel& list, QPlainTextEdit& deletionWords,
-                                 std::shared_ptr<LazyDictionary> dictionary, QWidget* parent,
+                                 std::shared_ptr<LazyDictionary> dictionary,
+                                 BannedWordsStore& bannedWords, QWidget* parent,
                                  std::function<RootHistory()> history)
     : QWidget(parent, Qt::Tool),
       list_(list),
       deletionWords_(deletionWords),
       dictionary_(std::move(dictionary)),
       history_(std::move(history)),
+      bannedWords_(bannedWords),
       model_(new RootTableModel(this)),
       proxy_(new QSortFilterProxyModel(this)) {
   Named(this, "词根分析窗口");
@@ -118,6 +127,10 @@ RootTableWindow::RootTableWindow(ResultListModel& list, QPlainTextEdit& deletion
   auto* addWords = Named(new QPushButton(QStringLiteral("加入删除词表"), this), "加入删除词表");
   auto* checkRows = Named(new QPushButton(QStringLiteral("勾选包含的行"), this), "勾选包含的行");
   connect(refresh_, &QPushButton::clicked, this, &RootTableWindow::Refresh);
+  // The seller's banned words changed: the 违禁 column follows.
+  connect(&bannedWords_, &BannedWordsStore::changed, this, [this] {
+    if (isVisible()) Refresh();
+  });
   connect(addWords, &QPushButton::clicked, this, &RootTableWindow::AddToDeletionWords);
   connect(checkRows, &QPushButton::clicked, this, &RootTableWindow::CheckContainingRows);
   connect(&watcher_, &QFutureWatcher<ListAnalysis>::finished, this, &RootTableWindow::ShowResult);
@@ -146,6 +159,7 @@ void RootTableWindow::Refresh() {
   status_->setText(QStringLiteral("正在分析词根……"));
   pending_ = true;
   watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kRootTable,
+                                   bannedWords_.Matcher(), {},
                                    history_ ? history_() : RootHistory{}));
 }
 
@@ -159,7 +173,7 @@ void RootTableWindow::ShowResult() {
   ListAnalysis result = watcher_.result();
   const int keywords = static_cast<int>(result.keywords.size());
   const int roots = static_cast<int>(result.roots.size());
-  model_->SetRoots(std::move(result.roots));
+  model_->SetRoots(std::move(result.roots), std::move(result.rootCategories));
   QString status = QStringLiteral("%1 个关键词，%2 个词根").arg(keywords).arg(roots);
   if (!result.dictionaryProblem.empty()) {
     status += QStringLiteral("。") + QString::fromStdString(result.dictionaryProblem);

@@ -18,6 +18,7 @@ class QTableView;
 
 namespace kwq::gui {
 
+class BannedWordsStore;
 class ResultListModel;
 
 class RootTableModel : public QAbstractTableModel {
@@ -31,12 +32,14 @@ class RootTableModel : public QAbstractTableModel {
     kConversion,
     kClickPrice,
     kPopularityChange,
+    kBanned,  // the root's banned-word category; stays the last column
     kColumns
   };
   static constexpr int kSortRole = Qt::UserRole;
 
   using QAbstractTableModel::QAbstractTableModel;
-  void SetRoots(std::vector<RootStats> roots);
+  // `categories`: one per root, "" for a root without a banned word.
+  void SetRoots(std::vector<RootStats> roots, std::vector<Text> categories);
   const RootStats& Root(int row) const { return roots_[row]; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,6 +49,7 @@ class RootTableModel : public QAbstractTableModel {
 
  private:
   std::vector<RootStats> roots_;
+  std::vector<Text> categories_;
 };
 
 class RootTableWindow : public QWidget {
@@ -53,8 +57,8 @@ class RootTableWindow : public QWidget {
  public:
   // `history` tells, at each refresh, where 人气变化 comes from.
   RootTableWindow(ResultListModel& list, QPlainTextEdit& deletionWords,
-                  std::shared_ptr<LazyDictionary> dictionary, QWidget* parent,
-                  std::function<RootHistory()> history = {});
+                  std::shared_ptr<LazyDictionary> dictionary, BannedWordsStore& bannedWords,
+                  QWidget* parent, std::function<RootHistory()> history = {});
   ~RootTableWindow() override;
 
   QTableView* Table() const { return table_; }
@@ -79,6 +83,7 @@ class RootTableWindow : public QWidget {
   QPlainTextEdit& deletionWords_;
   std::shared_ptr<LazyDictionary> dictionary_;
   std::function<RootHistory()> history_;
+  BannedWordsStore& bannedWords_;
   RootTableModel* model_;
   QSortFilterProxyModel* proxy_;
   QTableView* table_;

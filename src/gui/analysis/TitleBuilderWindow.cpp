@@ -10,9 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "gui/Dialogs.h"
 #include "gui/GuiText.h"
 #include "gui/ResultListModel.h"
 #include "gui/analysis/AnalysisWidgets.h"
+#include "gui/banned/BannedWordsDialog.h"
+#include "gui/banned/BannedWordsStore.h"
+#include "gui/banned/MarkedLineEdit.h"
 
 namespace kwq::gui {
 
@@ -36,10 +40,14 @@ QVariant KeywordListModel::data(const QModelIndex& index, int role) const {
 }
 
 TitleBuilderWindow::TitleBuilderWindow(ResultListModel& list,
-                                       std::shared_ptr<LazyDictionary> dictionary, QWidget* parent)
+                                       std::shared_ptr<LazyDictionary> dictionary,
+                                       BannedWordsStore& bannedWords, Dialogs& dialogs,
+                                       QWidget* parent)
     : QWidget(parent, Qt::Tool),
       list_(list),
       dictionary_(std::move(dictionary)),
+      bannedWords_(bannedWords),
+      dialogs_(dialogs),
       chosen_(std::make_shared<std::vector<AnalysedKeyword>>()),
       covered_(new KeywordListModel(this)),
       uncovered_(new KeywordListModel(this)) {
@@ -47,7 +55,12 @@ TitleBuilderWindow::TitleBuilderWindow(ResultListModel& list,
   setWindowTitle(QStringLiteral("标题组合"));
   resize(680, 520);
 
-  title_ = Named(new QLineEdit(this), "标题", QStringLiteral("标题"));
+  coreWord_ = Named(new QLineEdit(this), "核心词", QStringLiteral("核心词"));
+  coreWord_->setToolTip(QStringLiteral("标题只围绕这一个商品词组合；默认是最热门的商品词"));
+  title_ = Named(new MarkedLineEdit(this), "标题", QStringLiteral("标题"));
+  bannedLine_ = Named(new QLabel(this), "违禁词提示");
+  bannedLine_->setWordWrap(true);
+  auto* wordList = Named(new QPushButton(QStringLiteral("违禁词表…"), this), "违禁词表…");
   bytes_ = Named(new QLabel(this), "标题字节数");
   bytes_->setMinimumWidth(70);
   auto* copy = Named(new QPushButton(QStringLiteral("复制标题"), this), "复制标题");
@@ -68,22 +81,38 @@ TitleBuilderWindow::TitleBuilderWindow(ResultListModel& list,
   connect(title_, &QLineEdit::textChanged, this, &TitleBuilderWindow::UpdateCoverage);
   connect(copy, &QPushButton::clicked, this, &TitleBuilderWindow::CopyTitle);
   connect(rebuild, &QPushButton::clicked, this, &TitleBuilderWindow::Rebuild);
+  // Changing the core word rebuilds at once; emptied, the default comes back.
+  connect(coreWord_, &QLineEdit::textEdited, this, [this](const QString& text) {
+    coreChosen_ = !text.trimmed().isEmpty();
+    Rebuild();
+  });
+  connect(wordList, &QPushButton::clicked, this, &TitleBuilderWindow::OpenWordsDialog);
+  connect(&bannedWords_, &BannedWordsStore::changed, this, &TitleBuilderWindow::UpdateCoverage);
   connect(&watcher_, &QFutureWatcher<ListAnalysis>::finished, this,
           &TitleBuilderWindow::ShowResult);
 
+  auto* coreRow = new QHBoxLayout;
+  coreRow->addWidget(new QLabel(QStringLiteral("核心词："), this));
+  coreRow->addWidget(coreWord_);
+  coreRow->addStretch(1);
   auto* titleRow = new QHBoxLayout;
   titleRow->addWidget(new QLabel(QStringLiteral("标题："), this));
   titleRow->addWidget(title_, 1);
   titleRow->addWidget(bytes_);
   titleRow->addWidget(copy);
   titleRow->addWidget(rebuild);
+  auto* bannedRow = new QHBoxLayout;
+  bannedRow->addWidget(bannedLine_, 1);
+  bannedRow->addWidget(wordList);
   auto* lists = new QGridLayout;
   lists->addWidget(coveredSummary_, 0, 0);
   lists->addWidget(uncoveredSummary_, 0, 1);
   lists->addWidget(coveredView, 1, 0);
   lists->addWidget(uncoveredView, 1, 1);
   auto* layout = new QVBoxLayout(this);
+  layout->addLayout(coreRow);
   layout->addLayout(titleRow);
+  layout->addLayout(bannedRow);
   layout->addLayout(lists, 1);
   layout->addWidget(status_);
   UpdateCoverage();
@@ -98,7 +127,9 @@ void TitleBuilderWindow::Rebuild() {
   }
   status_->setText(QStringLiteral("正在组合标题……"));
   pending_ = true;
-  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kTitle));
+  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kTitle,
+                                   bannedWords_.Matcher(),
+                                   coreChosen_ ? ToText(coreWord_->text().trimmed()) : Text()));
 }
 
 void TitleBuilderWindow::ShowResult() {
@@ -114,10 +145,14 @@ void TitleBuilderWindow::ShowResult() {
   chosen_ = std::make_shared<const std::vector<AnalysedKeyword>>(std::move(result.chosen));
   QString status = checkedOnly ? QStringLiteral("从勾选的 %1 个关键词组合").arg(count)
                                : QStringLiteral("从全部 %1 个关键词组合").arg(count);
+  if (result.skippedBanned > 0) {
+    status += QStringLiteral("，跳过 %1 个含违禁词的关键词").arg(result.skippedBanned);
+  }
   if (!result.dictionaryProblem.empty()) {
     status += QStringLiteral("。") + QString::fromStdString(result.dictionaryProblem);
   }
   status_->setText(status);
+  if (!coreChosen_) coreWord_->setText(ToQString(result.coreWord));
   title_->setText(ToQString(result.proposal.title));
   UpdateCoverage();  // also when the text did not change
   emit rebuilt();
@@ -136,8 +171,43 @@ void TitleBuilderWindow::UpdateCoverage() {
       QStringLiteral("未覆盖 %1 个关键词（人气高的在前）").arg(coverage.uncovered.size()));
   covered_->Show(chosen_, std::move(coverage.covered));
   uncovered_->Show(chosen_, std::move(coverage.uncovered));
+
+  const std::shared_ptr<const BannedWordMatcher> matcher = bannedWords_.Matcher();
+  const std::vector<BannedHit> hits = matcher->FindAll(title);
+  std::vector<MarkedLineEdit::Mark> marks;
+  for (const BannedHit& hit : hits) {
+    const BannedEntry& entry = matcher->Entry(hit.entry);
+    const auto start =
+        static_cast<int>(ToQString(std::string_view(title).substr(0, hit.begin)).size());
+    const auto length = static_cast<int>(
+        ToQString(std::string_view(title).substr(hit.begin, hit.end - hit.begin)).size());
+    marks.push_back({start, length,
+                     ToQString(entry.category) + QStringLiteral("：") + ToQString(entry.reason)});
+  }
+  title_->SetMarks(std::move(marks));
+  bannedLine_->setStyleSheet(hits.empty() ? QString() : QStringLiteral("color: red;"));
+  bannedLine_->setText(hits.empty() ? QStringLiteral("未发现违禁词")
+                                    : QStringLiteral("含 %1 个违禁词：%2")
+                                          .arg(DistinctWords(hits))
+                                          .arg(ToQString(DescribeHits(*matcher, hits))));
 }
 
-void TitleBuilderWindow::CopyTitle() { QGuiApplication::clipboard()->setText(title_->text()); }
+QLineEdit* TitleBuilderWindow::TitleEdit() const { return title_; }
+
+void TitleBuilderWindow::OpenWordsDialog() {
+  if (!wordsDialog_) wordsDialog_ = new BannedWordsDialog(bannedWords_, this);
+  wordsDialog_->show();
+  wordsDialog_->raise();
+}
+
+void TitleBuilderWindow::CopyTitle() {
+  const std::size_t banned = DistinctWords(bannedWords_.Matcher()->FindAll(ToText(title_->text())));
+  if (banned > 0 &&
+      !dialogs_.AskYesNo(this, QStringLiteral("标题含 %1 个违禁词，仍要复制吗？").arg(banned),
+                         QStringLiteral("是"), QStringLiteral("否"))) {
+    return;
+  }
+  QGuiApplication::clipboard()->setText(title_->text());
+}
 
 }  // namespace kwq::gui

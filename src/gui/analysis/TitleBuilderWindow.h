@@ -1,7 +1,8 @@
 #pragma once
 // The title builder (标题组合): a title of at most 60 GBK bytes proposed from the checked
 // rows (all rows when none is checked); the seller edits it and sees its byte count and
-// the keywords it covers after every keystroke.
+// the keywords it covers after every keystroke. Banned words in the title are marked red
+// with their reason and listed under it; keywords holding one are never proposed.
 
 #include <QAbstractListModel>
 #include <QFutureWatcher>
@@ -17,6 +18,10 @@ class QPushButton;
 
 namespace kwq::gui {
 
+class BannedWordsDialog;
+class BannedWordsStore;
+class Dialogs;
+class MarkedLineEdit;
 class ResultListModel;
 
 // Keywords by index into a shared vector: a new coverage is a cheap reset, however long.
@@ -37,10 +42,16 @@ class TitleBuilderWindow : public QWidget {
   Q_OBJECT
  public:
   TitleBuilderWindow(ResultListModel& list, std::shared_ptr<LazyDictionary> dictionary,
-                     QWidget* parent);
+                     BannedWordsStore& bannedWords, Dialogs& dialogs, QWidget* parent);
   ~TitleBuilderWindow() override;
 
-  QLineEdit* TitleEdit() const { return title_; }
+  QLineEdit* TitleEdit() const;
+  MarkedLineEdit* MarkedTitle() const { return title_; }
+  QLineEdit* CoreWord() const { return coreWord_; }
+  // "含 N 个违禁词：…" or "未发现违禁词".
+  QLabel* BannedLine() const { return bannedLine_; }
+  QLabel* Status() const { return status_; }
+  BannedWordsDialog* WordsDialog() const { return wordsDialog_; }  // null until opened
   QLabel* ByteCount() const { return bytes_; }
   QLabel* CoveredSummary() const { return coveredSummary_; }
   KeywordListModel* Covered() const { return covered_; }
@@ -51,7 +62,8 @@ class TitleBuilderWindow : public QWidget {
  public slots:
   // Reads the list as it is now and proposes a title on the thread pool.
   void Rebuild();
-  void CopyTitle();  // 复制标题
+  void CopyTitle();        // 复制标题
+  void OpenWordsDialog();  // 违禁词表…
 
  signals:
   void rebuilt();
@@ -62,8 +74,14 @@ class TitleBuilderWindow : public QWidget {
 
   ResultListModel& list_;
   std::shared_ptr<LazyDictionary> dictionary_;
+  BannedWordsStore& bannedWords_;
+  Dialogs& dialogs_;
+  BannedWordsDialog* wordsDialog_ = nullptr;
   std::shared_ptr<const std::vector<AnalysedKeyword>> chosen_;
-  QLineEdit* title_;
+  QLineEdit* coreWord_;
+  bool coreChosen_ = false;  // the seller typed the core word: rebuilding keeps it
+  MarkedLineEdit* title_;
+  QLabel* bannedLine_;
   QLabel* bytes_;
   QLabel* coveredSummary_;
   QLabel* uncoveredSummary_;

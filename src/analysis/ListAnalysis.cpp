@@ -28,7 +28,8 @@ std::optional<double> Median(std::vector<double>& values) {
 }  // namespace
 
 std::vector<AnalysedKeyword> AnalyseRows(const std::vector<ListRow>& rows,
-                                         const WordDictionary* dictionary) {
+                                         const WordDictionary* dictionary,
+                                         const std::vector<Text>& seeds) {
   std::vector<AnalysedKeyword> analysed(rows.size());
   std::vector<Text> keywords(rows.size());
   std::vector<double> popularity(rows.size());
@@ -44,7 +45,9 @@ std::vector<AnalysedKeyword> AnalyseRows(const std::vector<ListRow>& rows,
     keywords[i] = keyword.keyword;
     popularity[i] = keyword.popularity;
   }
-  Segmenter segmenter(dictionary, BuiltInLexicon());
+  const std::vector<Text> withSeeds =
+      seeds.empty() ? std::vector<Text>() : LexiconWithSeeds(BuiltInLexicon(), seeds);
+  Segmenter segmenter(dictionary, seeds.empty() ? BuiltInLexicon() : withSeeds);
   segmenter.LearnFrom(keywords, popularity);
   for (AnalysedKeyword& keyword : analysed) {
     for (Text& root : segmenter.Split(keyword.keyword)) {

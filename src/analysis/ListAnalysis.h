@@ -20,9 +20,11 @@ struct AnalysedKeyword {
   bool checked = false;
 };
 
-// Learns the list's roots from all its rows, then splits every keyword.
+// Learns the list's roots from all its rows, then splits every keyword. `seeds` are the
+// seed keywords that built the list: each of 2-6 characters is kept whole as a root.
 std::vector<AnalysedKeyword> AnalyseRows(const std::vector<ListRow>& rows,
-                                         const WordDictionary* dictionary);
+                                         const WordDictionary* dictionary,
+                                         const std::vector<Text>& seeds = {});
 
 struct RootStats {
   Text root;

@@ -70,7 +70,7 @@ class SearchRun {
   // Appends the rows waiting for their batch.
   void FlushRows();
   // Hands the answer's words to the keyword history, if the program keeps one.
-  void KeepAnswer(const ParsedAnswer& answer, const Text& seed);
+  void KeepAnswer(const ParsedAnswer& answer, const Text& seed) const;
 
   AppContext& ctx_;
   std::function<void(Checkpoint)> onLook_;
@@ -97,7 +97,7 @@ void SearchRun::FlushRows() {
   }
 }
 
-void SearchRun::KeepAnswer(const ParsedAnswer& answer, const Text& seed) {
+void SearchRun::KeepAnswer(const ParsedAnswer& answer, const Text& seed) const {
   AnsweredRequest request;
   if (ctx_.answers == nullptr || answer.WordCount() == 0 ||
       !AnsweredRequestOf(ctx_.state, seed, request)) {

@@ -4,6 +4,7 @@
 
 #include "AnalysisFixtures.h"
 #include "analysis/ListAnalysis.h"
+#include "text/Text.h"
 
 namespace kwq {
 namespace {
@@ -20,6 +21,21 @@ struct Expected {
   std::optional<double> conversion;
   std::optional<double> medianClickPrice;
 };
+
+// A seed that built the list is a product word the seller chose: kept whole as a root even
+// where neither the dictionary nor the list would keep it together.
+TEST(RootTableTest, TheListsSeedsAreKeptWholeAsRoots) {
+  const auto rows = MakeRows({{"蓝莓派女款", "10", "", ""}, {"男士蓝莓派", "20", "", ""}});
+  const auto without = AnalyseRows(rows, SystemDictionary());
+  ASSERT_EQ(without.size(), 2u);
+  EXPECT_NE(JoinUtf8(without[0].roots), "蓝莓派 女款");
+
+  const auto with =
+      AnalyseRows(rows, SystemDictionary(), {Gbk("蓝莓派"), Gbk("一个太长的种子关键词")});
+  ASSERT_EQ(with.size(), 2u);
+  EXPECT_EQ(with[0].roots.front(), Gbk("蓝莓派"));
+  EXPECT_EQ(with[1].roots.back(), Gbk("蓝莓派"));
+}
 
 TEST(RootTableTest, CountsSumsWeightedConversionAndMedianPrice) {
   // keyword, 搜索人气, 直通车参考价, 支付转化率

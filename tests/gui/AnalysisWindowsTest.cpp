@@ -144,6 +144,18 @@ TEST_F(AnalysisWindowsTest, RootTableCountsSortsAndRefreshes) {
   SaveScreenshot(window, "root-table.png");
 }
 
+// The seeds in the seed box are the products the list is about: each is one root.
+TEST_F(AnalysisWindowsTest, RootTableKeepsTheSeedBoxsSeedsWhole) {
+  Fill({{"蓝莓派女款", "10"}, {"男士蓝莓派", "20"}});
+  RootTableWindow* window = OpenRootTable();
+  EXPECT_FALSE(Roots(window).contains(U("蓝莓派:2")));
+
+  control<QPlainTextEdit>("编辑框2")->setPlainText(U("蓝莓派\n连衣裙"));
+  Child<QPushButton>(window, "刷新词根表")->click();
+  ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }, 60000));
+  EXPECT_EQ(Roots(window).first(), U("蓝莓派:2"));
+}
+
 TEST_F(AnalysisWindowsTest, SelectedRootsGoToTheDeletionWordsAndCheckRows) {
   Fill({{"连衣裙女夏季", "100"}, {"连衣裙女", "300"}, {"拖鞋男", "50"}, {"凉鞋", "5"}});
   auto* words = control<QPlainTextEdit>("编辑框8");

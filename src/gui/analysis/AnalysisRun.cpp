@@ -32,21 +32,20 @@ void AddRootChanges(const std::vector<AnalysedKeyword>& keywords, std::vector<Ro
 
 }  // namespace
 
-QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
-                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind,
-                                    std::shared_ptr<const BannedWordMatcher> banned, Text coreWord,
-                                    RootHistory history) {
-  return QtConcurrent::run([rows = std::move(rows), dictionary = std::move(dictionary), kind,
-                            banned = std::move(banned), coreWord = std::move(coreWord),
-                            history = std::move(history)] {
+QFuture<ListAnalysis> StartAnalysis(AnalysisRequest request) {
+  return QtConcurrent::run([request = std::move(request)] {
+    const std::shared_ptr<const BannedWordMatcher>& banned = request.banned;
+    const Text& coreWord = request.coreWord;
     ListAnalysis result;
-    const DictionaryLoad& load = dictionary->Get();
+    const DictionaryLoad& load = request.dictionary->Get();
     result.dictionaryProblem = load.problem;
     // Roots are learned from the whole list even when the title uses only checked rows.
-    result.keywords = AnalyseRows(rows, load.dictionary.get());
-    if (kind == AnalysisKind::kRootTable) {
+    result.keywords = AnalyseRows(request.rows, load.dictionary.get(), request.seeds);
+    if (request.kind == AnalysisKind::kRootTable) {
       result.roots = BuildRootTable(result.keywords);
-      if (history.store) AddRootChanges(result.keywords, result.roots, history);
+      if (request.history.store) {
+        AddRootChanges(result.keywords, result.roots, request.history);
+      }
       result.rootCategories.reserve(result.roots.size());
       for (const RootStats& root : result.roots) {
         result.rootCategories.push_back(banned ? BannedCategoryOf(*banned, root.root) : Text());

@@ -3,6 +3,7 @@
 // first analysis that needs it, never at start-up.
 
 #include <QFuture>
+#include <functional>
 #include <memory>
 
 #include "analysis/ListAnalysis.h"
@@ -33,13 +34,23 @@ struct RootHistory {
   int device = 0;
 };
 
-// Starts on the thread pool; the rows are a copy, so the list may change meanwhile.
-// `banned` (kept alive by the run) marks roots and keeps keywords out of proposed titles.
-// A title is built around `coreWord`, or around the default core word when it is empty.
-QFuture<ListAnalysis> StartAnalysis(std::vector<ListRow> rows,
-                                    std::shared_ptr<LazyDictionary> dictionary, AnalysisKind kind,
-                                    std::shared_ptr<const BannedWordMatcher> banned,
-                                    Text coreWord = {}, RootHistory history = {});
+// What an analysis reads. The rows are a copy, so the list may change meanwhile.
+struct AnalysisRequest {
+  std::vector<ListRow> rows;
+  std::shared_ptr<LazyDictionary> dictionary;
+  AnalysisKind kind = AnalysisKind::kRootTable;
+  // Marks roots and keeps keywords out of proposed titles; kept alive by the run.
+  std::shared_ptr<const BannedWordMatcher> banned;
+  std::vector<Text> seeds;  // the seed keywords that built the list, kept whole as roots
+  Text coreWord;            // the title's product; "" for the default core word
+  RootHistory history;      // where the root table's 人气变化 comes from
+};
+
+// Starts on the thread pool.
+QFuture<ListAnalysis> StartAnalysis(AnalysisRequest request);
+
+// The seed keywords in the seed box, as a search would ask them.
+using SeedSource = std::function<std::vector<Text>()>;
 
 // The program's dictionary, looked for beside the running program first.
 std::shared_ptr<LazyDictionary> ProgramDictionary();

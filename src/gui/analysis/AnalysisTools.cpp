@@ -1,14 +1,17 @@
 #include "gui/analysis/AnalysisTools.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 
+#include "gui/GuiText.h"
 #include "gui/MainWindow.h"
 #include "gui/analysis/AnalysisIcons.h"
 #include "gui/analysis/AnalysisRun.h"
 #include "gui/analysis/RootTableWindow.h"
 #include "gui/analysis/TitleBuilderWindow.h"
 #include "gui/banned/BannedWordsStore.h"
+#include "query/QuerySettings.h"
 
 namespace kwq::gui {
 
@@ -26,12 +29,29 @@ AnalysisTools::AnalysisTools(MainWindow& window, ResultListModel& list, Dialogs&
           &AnalysisTools::OpenTitleBuilder);
 }
 
+namespace {
+
+// The seed box's keywords, as a search would ask them: the seeds a seller types are the
+// products the list is about.
+SeedSource SeedBox(MainWindow& window) {
+  QPointer<QPlainTextEdit> box = qobject_cast<QPlainTextEdit*>(window.Control("编辑框2"));
+  return [box]() -> std::vector<Text> {
+    if (!box) return {};
+    QString text = box->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return SplitSeedKeywords(ToText(text));
+  };
+}
+
+}  // namespace
+
 void AnalysisTools::OpenRootTable() {
   if (!rootTable_) {
     auto* words = qobject_cast<QPlainTextEdit*>(window_.Control("编辑框8"));
     rootTable_ = new RootTableWindow(list_, *words, dictionary_, *bannedWords_, &window_, [this] {
       return rootHistory_ ? rootHistory_() : RootHistory{};
     });
+    rootTable_->SetSeedSource(SeedBox(window_));
   }
   rootTable_->show();
   rootTable_->raise();
@@ -41,6 +61,7 @@ void AnalysisTools::OpenRootTable() {
 void AnalysisTools::OpenTitleBuilder() {
   if (!titleBuilder_) {
     titleBuilder_ = new TitleBuilderWindow(list_, dictionary_, *bannedWords_, dialogs_, &window_);
+    titleBuilder_->SetSeedSource(SeedBox(window_));
   }
   titleBuilder_->show();
   titleBuilder_->raise();

@@ -158,9 +158,14 @@ void RootTableWindow::Refresh() {
   }
   status_->setText(QStringLiteral("正在分析词根……"));
   pending_ = true;
-  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kRootTable,
-                                   bannedWords_.Matcher(), {},
-                                   history_ ? history_() : RootHistory{}));
+  AnalysisRequest request;
+  request.rows = list_.ReadRows();
+  request.dictionary = dictionary_;
+  request.kind = AnalysisKind::kRootTable;
+  request.banned = bannedWords_.Matcher();
+  if (seeds_) request.seeds = seeds_();
+  if (history_) request.history = history_();
+  watcher_.setFuture(StartAnalysis(std::move(request)));
 }
 
 void RootTableWindow::ShowResult() {

@@ -61,6 +61,8 @@ class RootTableWindow : public QWidget {
                   QWidget* parent, std::function<RootHistory()> history = {});
   ~RootTableWindow() override;
 
+  // Where the seeds that built the list come from, read at each refresh.
+  void SetSeedSource(SeedSource seeds) { seeds_ = std::move(seeds); }
   QTableView* Table() const { return table_; }
   RootTableModel* Model() const { return model_; }
   // From a refresh until its result is shown.
@@ -83,6 +85,7 @@ class RootTableWindow : public QWidget {
   QPlainTextEdit& deletionWords_;
   std::shared_ptr<LazyDictionary> dictionary_;
   std::function<RootHistory()> history_;
+  SeedSource seeds_;
   BannedWordsStore& bannedWords_;
   RootTableModel* model_;
   QSortFilterProxyModel* proxy_;

@@ -127,9 +127,14 @@ void TitleBuilderWindow::Rebuild() {
   }
   status_->setText(QStringLiteral("正在组合标题……"));
   pending_ = true;
-  watcher_.setFuture(StartAnalysis(list_.ReadRows(), dictionary_, AnalysisKind::kTitle,
-                                   bannedWords_.Matcher(),
-                                   coreChosen_ ? ToText(coreWord_->text().trimmed()) : Text()));
+  AnalysisRequest request;
+  request.rows = list_.ReadRows();
+  request.dictionary = dictionary_;
+  request.kind = AnalysisKind::kTitle;
+  request.banned = bannedWords_.Matcher();
+  if (seeds_) request.seeds = seeds_();
+  if (coreChosen_) request.coreWord = ToText(coreWord_->text().trimmed());
+  watcher_.setFuture(StartAnalysis(std::move(request)));
 }
 
 void TitleBuilderWindow::ShowResult() {

@@ -45,6 +45,8 @@ class TitleBuilderWindow : public QWidget {
                      BannedWordsStore& bannedWords, Dialogs& dialogs, QWidget* parent);
   ~TitleBuilderWindow() override;
 
+  // Where the seeds that built the list come from, read at each refresh.
+  void SetSeedSource(SeedSource seeds) { seeds_ = std::move(seeds); }
   QLineEdit* TitleEdit() const;
   MarkedLineEdit* MarkedTitle() const { return title_; }
   QLineEdit* CoreWord() const { return coreWord_; }
@@ -76,6 +78,7 @@ class TitleBuilderWindow : public QWidget {
   std::shared_ptr<LazyDictionary> dictionary_;
   BannedWordsStore& bannedWords_;
   Dialogs& dialogs_;
+  SeedSource seeds_;
   BannedWordsDialog* wordsDialog_ = nullptr;
   std::shared_ptr<const std::vector<AnalysedKeyword>> chosen_;
   QLineEdit* coreWord_;

@@ -163,6 +163,7 @@ TEST_P(CloseMidRunTest, EndsTheRunAndLeavesNothingBehind) {
   StartWith(nullptr);
   SignIn();
   // A service that holds its answer until the test lets it go (at the latest on leaving).
+  // Shared with the service's handler, which may still be waking when the test ends.
   struct Hold {
     std::mutex mutex;
     std::condition_variable released;
@@ -174,16 +175,17 @@ TEST_P(CloseMidRunTest, EndsTheRunAndLeavesNothingBehind) {
       release = true;
       released.notify_all();
     }
-  } hold;
+  };
+  const auto hold = std::make_shared<Hold>();
   switch (GetParam()) {
     case RunPoint::kDelay:
       TypeSeeds("dress\nskirt");
       break;
     case RunPoint::kTransfer:
-      service.OnRequest([&](int) {
-        ++hold.waiting;
-        std::unique_lock lock(hold.mutex);
-        hold.released.wait_for(lock, std::chrono::seconds(30), [&] { return hold.release; });
+      service.OnRequest([hold](int) {
+        ++hold->waiting;
+        std::unique_lock lock(hold->mutex);
+        hold->released.wait_for(lock, std::chrono::seconds(30), [&] { return hold->release; });
       });
       TypeSeeds("dress");
       break;
@@ -199,7 +201,7 @@ TEST_P(CloseMidRunTest, EndsTheRunAndLeavesNothingBehind) {
       ASSERT_TRUE(WaitUntil([&] { return program->List().RowCount() == 3; }));
       break;
     case RunPoint::kTransfer:
-      ASSERT_TRUE(WaitUntil([&] { return hold.waiting.load() == 1; }));
+      ASSERT_TRUE(WaitUntil([&] { return hold->waiting.load() == 1; }));
       break;
     case RunPoint::kWorkerBox:
       ASSERT_TRUE(WaitUntil([&] { return !dialogs.openBoxes.empty(); }));
@@ -215,7 +217,7 @@ TEST_P(CloseMidRunTest, EndsTheRunAndLeavesNothingBehind) {
   EXPECT_NE(statusText(), U("关键词已经处理完毕"));  // nothing written once closing
   const QStringList messagesAtClose = dialogs.messages;
   program.reset();
-  hold.Release();
+  hold->Release();
   // Calls the worker had posted went with the window: running what is still queued shows
   // no message and touches nothing destroyed.
   QCoreApplication::sendPostedEvents();

@@ -96,34 +96,28 @@ CalendarDate DateOfDay(int dayNumber) {
 
 HistoryStore::Opening HistoryStore::Open(const fs::path& folder) {
   Opening opening;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  const int lockFd = error ? -1 : LockFile(folder / kLockName);
-  if (lockFd == -2) {
-    // The copy that holds it records; this one says nothing.
-    opening.outcome = Outcome::kHeldByAnother;
-    return opening;
+  const LockedFile opened = OpenLockedFile(folder, kLockName, kFileName, "history", OpenChecked);
+  switch (opened.state) {
+    case LockedFile::State::kHeldByAnother:
+      // The copy that holds it records; this one says nothing.
+      opening.outcome = Outcome::kHeldByAnother;
+      return opening;
+    case LockedFile::State::kNoFolder:
+      opening.note = "历史记录无法保存：无法使用文件夹 " + folder.string();
+      return opening;
+    case LockedFile::State::kUnavailable:
+      opening.outcome = Outcome::kUnavailable;
+      opening.note = "历史记录无法保存：无法打开 " + opened.file.string();
+      return opening;
+    case LockedFile::State::kSetAside:
+      opening.outcome = Outcome::kSetAside;
+      opening.note = "历史记录已损坏，已移到 " + opened.aside.string();
+      break;
+    case LockedFile::State::kOpened:
+      opening.outcome = Outcome::kOpened;
+      break;
   }
-  if (lockFd < 0) {
-    opening.note = "历史记录无法保存：无法使用文件夹 " + folder.string();
-    return opening;
-  }
-  const fs::path file = folder / kFileName;
-  sqlite3* db = OpenChecked(file);
-  opening.outcome = Outcome::kOpened;
-  if (db == nullptr && fs::exists(file, error)) {
-    const fs::path aside = SetAside(file, "history");
-    opening.outcome = Outcome::kSetAside;
-    opening.note = "历史记录已损坏，已移到 " + aside.string();
-    db = OpenChecked(file);
-  }
-  if (db == nullptr) {
-    CloseLock(lockFd);
-    opening.outcome = Outcome::kUnavailable;
-    opening.note = "历史记录无法保存：无法打开 " + file.string();
-    return opening;
-  }
-  opening.store.reset(new HistoryStore(db, lockFd));
+  opening.store.reset(new HistoryStore(opened.db, opened.lockFd));
   return opening;
 }
 

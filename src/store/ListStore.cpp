@@ -108,35 +108,28 @@ sqlite3* OpenChecked(const fs::path& file) {
 
 ListStore::Opening ListStore::Open(const fs::path& folder) {
   Opening opening;
-  std::error_code error;
-  fs::create_directories(folder, error);
-  const int lockFd = error ? -1 : LockFile(folder / kLockName);
-  if (lockFd == -2) {
-    opening.outcome = Outcome::kHeldByAnother;
-    opening.note = "另一个程序窗口正在使用列表存储，本窗口的列表不做崩溃保护：" + folder.string();
-    return opening;
+  const LockedFile opened = OpenLockedFile(folder, kLockName, kFileName, "list", OpenChecked);
+  switch (opened.state) {
+    case LockedFile::State::kHeldByAnother:
+      opening.outcome = Outcome::kHeldByAnother;
+      opening.note = "另一个程序窗口正在使用列表存储，本窗口的列表不做崩溃保护：" + folder.string();
+      return opening;
+    case LockedFile::State::kNoFolder:
+      opening.note = "无法使用列表存储文件夹，列表不做崩溃保护：" + folder.string();
+      return opening;
+    case LockedFile::State::kUnavailable:
+      opening.outcome = Outcome::kUnavailable;
+      opening.note = "无法打开列表存储，列表不做崩溃保护：" + opened.file.string();
+      return opening;
+    case LockedFile::State::kSetAside:
+      opening.outcome = Outcome::kSetAside;
+      opening.note = "列表存储已损坏，已移到 " + opened.aside.string();
+      break;
+    case LockedFile::State::kOpened:
+      opening.outcome = Outcome::kOpened;
+      break;
   }
-  if (lockFd < 0) {
-    opening.note = "无法使用列表存储文件夹，列表不做崩溃保护：" + folder.string();
-    return opening;
-  }
-
-  const fs::path file = folder / kFileName;
-  sqlite3* db = OpenChecked(file);
-  opening.outcome = Outcome::kOpened;
-  if (db == nullptr && fs::exists(file, error)) {
-    const fs::path aside = SetAside(file, "list");
-    opening.outcome = Outcome::kSetAside;
-    opening.note = "列表存储已损坏，已移到 " + aside.string();
-    db = OpenChecked(file);
-  }
-  if (db == nullptr) {
-    CloseLock(lockFd);
-    opening.outcome = Outcome::kUnavailable;
-    opening.note = "无法打开列表存储，列表不做崩溃保护：" + file.string();
-    return opening;
-  }
-  opening.store.reset(new ListStore(db, lockFd));
+  opening.store.reset(new ListStore(opened.db, opened.lockFd));
   return opening;
 }
 

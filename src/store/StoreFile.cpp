@@ -75,4 +75,35 @@ fs::path SetAside(const fs::path& file, const char* stem) {
   return aside;
 }
 
+LockedFile OpenLockedFile(const std::filesystem::path& folder, const char* lockName,
+                          const char* fileName, const char* stem,
+                          const std::function<sqlite3*(const std::filesystem::path&)>& open) {
+  LockedFile opened;
+  opened.file = folder / fileName;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  opened.lockFd = error ? -1 : LockFile(folder / lockName);
+  if (opened.lockFd == -2) {
+    opened.state = LockedFile::State::kHeldByAnother;
+    return opened;
+  }
+  if (opened.lockFd < 0) {
+    opened.state = LockedFile::State::kNoFolder;
+    return opened;
+  }
+  opened.db = open(opened.file);
+  opened.state = LockedFile::State::kOpened;
+  if (opened.db == nullptr && std::filesystem::exists(opened.file, error)) {
+    opened.aside = SetAside(opened.file, stem);
+    opened.state = LockedFile::State::kSetAside;
+    opened.db = open(opened.file);
+  }
+  if (opened.db == nullptr) {
+    CloseLock(opened.lockFd);
+    opened.lockFd = -1;
+    opened.state = LockedFile::State::kUnavailable;
+  }
+  return opened;
+}
+
 }  // namespace kwq

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "text/Text.h"
 
@@ -75,5 +76,20 @@ void CloseLock(int fd);
 // Moves a damaged store and its journal files out of the way, as "<stem>.damaged-<seconds>
 // .sqlite3" beside it; the name it now has.
 std::filesystem::path SetAside(const std::filesystem::path& file, const char* stem);
+
+// A store's file opened under its lock in `folder`: the lock `lockName` taken, the file
+// `fileName` opened by `open` (which returns null for a file it cannot use), and a damaged
+// file set aside as `stem`.damaged-… with a fresh one opened in its place.
+struct LockedFile {
+  enum class State { kOpened, kSetAside, kHeldByAnother, kNoFolder, kUnavailable };
+  State state = State::kNoFolder;
+  sqlite3* db = nullptr;  // kOpened and kSetAside; the caller closes it
+  int lockFd = -1;        // likewise; the caller closes it with CloseLock
+  std::filesystem::path file;
+  std::filesystem::path aside;  // kSetAside: where the damaged file went
+};
+LockedFile OpenLockedFile(const std::filesystem::path& folder, const char* lockName,
+                          const char* fileName, const char* stem,
+                          const std::function<sqlite3*(const std::filesystem::path&)>& open);
 
 }  // namespace kwq

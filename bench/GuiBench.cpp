@@ -182,7 +182,7 @@ AppendFigures MeasureAppends(kwq::gui::Program& program, int rows, int statusEve
     for (int i = 0; i < rows; ++i) {
       list.AppendRowIfNewKeyword(SampleRow(i + 1));
       if (statusEvery > 0 && i % statusEvery == 0) {
-        program.Context().window.SetStatusText(kwq::Gbk("正在处理第") + std::to_string(i));
+        program.Context().reports.SetStatusText(kwq::Gbk("正在处理第") + std::to_string(i));
       }
     }
     finished = Clock::now();
@@ -298,7 +298,7 @@ int main(int argc, char* argv[]) {
 
   // Linked in as the program links the login window (its libraries load at start-up),
   // though it is never opened here.
-  static void (*volatile const openLogin)(QWidget*, kwq::AppContext&, kwq::CookieJar&) =
+  static void (*volatile const openLogin)(QWidget*, kwq::SearchContext&, kwq::CookieJar&) =
       &kwq::gui::OpenLoginWindow;
   (void)openLogin;
 

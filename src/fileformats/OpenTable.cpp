@@ -25,7 +25,7 @@ Text IgnoredColumnsNote(const std::vector<Text>& titles) {
 
 }  // namespace
 
-void OpenTable(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+void OpenTable(ResultList& list, DesktopServices& desktop, Reporter& reports) {
   std::vector<std::string> fileTypes = {"表格 (*.xls *.xlsx *.csv)"};
   for (const FileType& type : kFileTypes) fileTypes.emplace_back(type.filter);
   fileTypes.emplace_back("所有文件 (*)");
@@ -35,7 +35,7 @@ void OpenTable(ResultList& list, DesktopServices& desktop, WindowControls& windo
 
   TableRows table = ReadTableFile(*chosen);
   if (!table.error.empty()) {
-    window.ShowMessage(Gbk("打开失败：") + table.error);
+    reports.ShowMessage(Gbk("打开失败：") + table.error);
     return;
   }
   const std::size_t read = table.rows.size();
@@ -44,7 +44,7 @@ void OpenTable(ResultList& list, DesktopServices& desktop, WindowControls& windo
   if (read > static_cast<std::size_t>(added)) {
     message += "，跳过 " + std::to_string(read - added) + " 个已有的关键词";
   }
-  window.ShowMessage(Utf8ToGbk(message) + IgnoredColumnsNote(table.ignoredTitles));
+  reports.ShowMessage(Utf8ToGbk(message) + IgnoredColumnsNote(table.ignoredTitles));
 }
 
 }  // namespace kwq

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "app/DesktopServices.h"
-#include "app/WindowControls.h"
+#include "app/Reporter.h"
 #include "app/WorkerThreads.h"
 #include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
@@ -20,7 +20,7 @@ struct ExportParts {
   QWidget* window;  // the progress dialog's parent
   ResultListModel& list;
   DesktopServices& desktop;
-  WindowControls& controls;
+  Reporter& controls;
   WorkerThreads& workers;
   UiThread& ui;
 };

@@ -9,6 +9,7 @@
 #include "banned/BannedRows.h"
 #include "fileformats/OpenTable.h"
 #include "gui/BackgroundExport.h"
+#include "gui/ControlNames.h"
 #include "gui/GuiText.h"
 #include "gui/banned/BannedWordsStore.h"
 #include "gui/history/TrendWindow.h"
@@ -36,25 +37,26 @@ bool CheckCodePageSupport(Dialogs& dialogs, const char* converter) {
 
 Program::Program(ProgramOptions options)
     : dialogs_(options.dialogs ? *options.dialogs : realDialogs_),
-      ui_(&uiContext_, state_.wake),
+      ui_(&uiContext_, wake_),
       model_(ui_),
       window_(model_),
       controls_(window_, ui_, dialogs_),
       desktop_(&window_, dialogs_),
-      wakeSleeper_(state_.wake),
+      wakeSleeper_(wake_),
       tracker_(options.clock ? *options.clock : SystemClock::Instance()),
-      context_{state_,
+      context_{search_,
+               session_,
+               [this] { return controls_.ReadSearchOrder(); },
                model_,
                controls_,
                cookies_,
-               desktop_,
                options.clock ? *options.clock : SystemClock::Instance(),
                options.sleeper ? *options.sleeper : wakeSleeper_,
                workers_,
                std::move(options.hosts),
                &tracker_},
       analysis_(new AnalysisTools(window_, model_, dialogs_, options.bannedWordsFile)) {
-  OnMainWindowCreated(state_);
+  session_.SetOnChange([this] { controls_.ShowSession(session_); });
   BindEvents();
   OpenListStore(options.listStoreFolder);
   OpenHistory(options.historyFolder);
@@ -67,7 +69,7 @@ void Program::Shutdown() {
   shutDown_ = true;
   // Closing wakes sleeps and pause waits, aborts transfers and releases workers waiting
   // on the UI thread, which from here on runs no more of their calls.
-  state_.wake.Close();
+  wake_.Close();
   workers_.JoinAll();
   progressTimer_.stop();
   keeper_.reset();  // a last write: closing keeps the list
@@ -75,13 +77,15 @@ void Program::Shutdown() {
   context_.answers = nullptr;
   recorder_.reset();
   history_.reset();  // closed once the trend window's last run lets it go
-  ProgramExit(state_);
+  session_.SetOnChange({});
+  session_.ForgetToken();
+  search_.Forget();
 }
 
 void Program::BindEvents() {
   QObject* const context = &uiContext_;
   // Closing the window ends runs at once; main() then joins them.
-  QObject::connect(&window_, &MainWindow::closing, context, [this] { state_.wake.Close(); });
+  QObject::connect(&window_, &MainWindow::closing, context, [this] { wake_.Close(); });
 
   // The note after a removal lasts until the next command. A signal's arguments (such as
   // QAction::triggered's "checked") are of no use to these commands and are dropped.
@@ -99,7 +103,8 @@ void Program::BindEvents() {
   QObject::connect(&window_, &MainWindow::searchClicked, context,
                    command([this] { StartSearch(context_); }));
   QObject::connect(&window_, &MainWindow::filterClicked, context, command([this] {
-    StartFilter(state_, model_, controls_, workers_, KeepFilterRemovals(undo_));
+    StartFilter({filterLock_, [this] { return controls_.ReadFilterPanel(); }, model_, controls_},
+                workers_, KeepFilterRemovals(undo_));
   }));
   QObject::connect(&window_, &MainWindow::exportClicked, context, command([this] {
     ExportInBackground({&window_, model_, desktop_, controls_, workers_, ui_},
@@ -115,8 +120,9 @@ void Program::BindEvents() {
     window_.ShowUndoNote({});
     SortByColumn(model_, column);
   });
-  QObject::connect(&model_, &ResultListModel::checkToggled, context,
-                   [this](int row, int state) { OnRowCheckToggled(state_, model_, row, state); });
+  QObject::connect(&model_, &ResultListModel::checkToggled, context, [this](int row, int state) {
+    OnRowCheckToggled(rangeCheck_, model_, row, state);
+  });
 
   const auto bind = [&](MainWindow::MenuItem item, auto routine) {
     QObject::connect(window_.MenuAction(item), &QAction::triggered, context, command(routine));
@@ -125,15 +131,15 @@ void Program::BindEvents() {
   bind(MainWindow::kCheckAll, [this] { CheckAllRows(model_); });
   bind(MainWindow::kInvertChecks, [this] { InvertChecks(model_); });
   bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(model_); });
-  bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(state_, controls_); });
+  bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(rangeCheck_, controls_); });
   bind(MainWindow::kClearList, [this] {
     ClearListUndoable(model_, undo_);
     if (keeper_) keeper_->MarkSaved();
   });
   bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRowsUndoable(model_, undo_); });
-  bind(MainWindow::kPause, [this] { PauseQuery(state_); });
-  bind(MainWindow::kStop, [this] { StopQuery(state_); });
-  bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
+  bind(MainWindow::kPause, [this] { PauseQuery(search_); });
+  bind(MainWindow::kStop, [this] { StopQuery(search_); });
+  bind(MainWindow::kResume, [this] { ResumeQuery(search_); });
   QObject::connect(window_.UndoAction(), &QAction::triggered, context,
                    command([this] { undo_.UndoLast(model_); }));
   QObject::connect(window_.ResumeUnfinishedAction(), &QAction::triggered, context,

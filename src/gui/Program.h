@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/AppContext.h"
+#include "app/RunLock.h"
+#include "app/WakeSignal.h"
 #include "gui/DesktopServices.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
@@ -18,8 +19,11 @@
 #include "gui/analysis/AnalysisTools.h"
 #include "history/HistoryRecorder.h"
 #include "history/HistoryStore.h"
+#include "listtools/SelectionCommands.h"
+#include "query/SearchContext.h"
 #include "runs/RunTracker.h"
 #include "session/CookieJar.h"
+#include "signin/Session.h"
 #include "store/ListKeeper.h"
 #include "store/ListStore.h"
 
@@ -70,9 +74,14 @@ class Program {
 
   MainWindow& Window() { return window_; }
   ResultListModel& List() { return model_; }
-  AppState& State() { return state_; }
+  // The program's wake-up: closing the program wakes every wait through it.
+  WakeSignal& Wake() { return wake_; }
+  SearchControl& Search() { return search_; }
+  Session& UserSession() { return session_; }
+  RangeCheck& Range() { return rangeCheck_; }
+  MainWindowControls& Controls() { return controls_; }
   CookieJar& Cookies() { return cookies_; }
-  AppContext& Context() { return context_; }
+  SearchContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
   UndoHistory& Undo() { return undo_; }
   AnalysisTools& Analysis() { return *analysis_; }
@@ -94,7 +103,7 @@ class Program {
   void RefreshRunProgress();
 
   // Ends the program's work: wakes every wait, cancels transfers, waits for the workers
-  // to finish, then releases the state's texts. Safe to call more than once.
+  // to finish, then releases the token and the request texts. Safe to call more than once.
   void Shutdown();
 
  private:
@@ -109,7 +118,11 @@ class Program {
   void ResumeUnfinished();
   void CheckBannedRows();
 
-  AppState state_;
+  WakeSignal wake_;
+  SearchControl search_{wake_};
+  RunLock filterLock_;  // one filter run at a time
+  RangeCheck rangeCheck_;
+  Session session_;
   CookieJar cookies_;
   QtDialogs realDialogs_;
   Dialogs& dialogs_;
@@ -122,7 +135,7 @@ class Program {
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
   RunTracker tracker_;
-  AppContext context_;
+  SearchContext context_;
   UndoHistory undo_;
   AnalysisTools* analysis_;                   // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window

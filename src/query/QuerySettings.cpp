@@ -28,11 +28,11 @@ std::int32_t ReadDelay(int index, const Clock& clock) {
   return 0;
 }
 
-void ReadDevice(int index, AppState& state) {
+void ReadDevice(int index, RequestValues& state) {
   if (index >= 0 && index <= 2) state.deviceCode = std::to_string(index);
 }
 
-void ReadPeriod(int index, const Clock& clock, AppState& state) {
+void ReadPeriod(int index, const Clock& clock, RequestValues& state) {
   constexpr int kSpanDays[] = {1, 7, 30};
   if (index >= 0 && index <= 2) {
     const CalendarDate today = clock.LocalDate(clock.Now());
@@ -46,19 +46,21 @@ void ReadPeriod(int index, const Clock& clock, AppState& state) {
 
 }  // namespace
 
-QuerySettings ReadQuerySettings(WindowControls& window, const Clock& clock, AppState& state) {
+QuerySettings ReadQuerySettings(const SearchOrder& order, const Clock& clock,
+                                RequestValues& state) {
   QuerySettings settings;
-  settings.delayMs = ReadDelay(window.GetComboIndex(control::kDelay), clock);
-  settings.deviceIndex = window.GetComboIndex(control::kDevice);
+  settings.delayMs = ReadDelay(order.delayIndex, clock);
+  settings.deviceIndex = order.deviceIndex;
   ReadDevice(settings.deviceIndex, state);
-  settings.periodIndex = window.GetComboIndex(control::kPeriod);
+  settings.periodIndex = order.periodIndex;
   ReadPeriod(settings.periodIndex, clock, state);
-  settings.seedOnly = window.IsTicked(control::kSeedOnly);
-  settings.seedKeywords = SplitSeedKeywords(window.GetEditText(control::kSeedKeywords));
+  settings.seedOnly = order.seedOnly;
+  settings.seedKeywords = SplitSeedKeywords(order.seedText);
   return settings;
 }
 
-QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock, AppState& state) {
+QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock,
+                                    RequestValues& state) {
   QuerySettings settings;
   settings.delayMs = run.choices.delayMs;
   settings.seedOnly = run.choices.seedOnly;
@@ -97,8 +99,8 @@ std::vector<Text> SplitSeedKeywords(std::string_view text) {
   return pieces;
 }
 
-Text BuildRelatedWordUrl(const AppState& state, const Hosts& hosts, std::string_view encodedKeyword,
-                         std::string_view timestamp) {
+Text BuildRelatedWordUrl(const RequestValues& state, std::string_view token, const Hosts& hosts,
+                         std::string_view encodedKeyword, std::string_view timestamp) {
   Text url;
   url.reserve(256);
   url += hosts.scheme;
@@ -114,7 +116,7 @@ Text BuildRelatedWordUrl(const AppState& state, const Hosts& hosts, std::string_
   url += "&keyword=";
   url += encodedKeyword;
   url += "&sycmToken=";
-  url += state.token.Get();
+  url += token;
   url += "&_=";
   url += timestamp;
   return url;

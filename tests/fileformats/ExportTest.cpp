@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "FakeDesktop.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "ListRows.h"
 #include "listtools/ColumnSort.h"
 
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AddRow;
 using test::FakeDesktop;
-using test::FakeWindowControls;
+using test::FakeWindow;
 using test::G;
 
 Text HeaderLine() {
@@ -104,7 +104,7 @@ class ExportListTest : public ::testing::Test {
 
   fs::path dir;
   MemoryResultList list;
-  FakeWindowControls window;
+  FakeWindow window;
   FakeDesktop desktop;
 };
 

@@ -204,7 +204,7 @@ TEST_F(ExternalReadersTest, ListResavedByLibreOfficeOpensTheSame) {
     }
     MemoryResultList reopened;
     test::FakeDesktop desktop;
-    test::FakeWindowControls window;
+    test::FakeWindow window;
     desktop.openAnswer = (dir / resave.renamed).string();
     OpenTable(reopened, desktop, window);
     EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开成功：添加 4 行")}) << resave.target;

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FakeDesktop.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "ListRows.h"
 
 namespace kwq::test {

@@ -238,7 +238,7 @@ TEST_F(ArrangementNoteTest, SuccessMessageNamesTheColumnsLeftOut) {
                    Joined(kArrangements[3].titles, ',') + Joined(kArrangements[3].row, ','));
   MemoryResultList list;
   test::FakeDesktop desktop;
-  test::FakeWindowControls window;
+  test::FakeWindow window;
   desktop.openAnswer = (dir / "list.csv").string();
   OpenTable(list, desktop, window);
   EXPECT_EQ(window.Messages(),

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AddRow;
 using test::FakeDesktop;
-using test::FakeWindowControls;
+using test::FakeWindow;
 using test::FillSampleList;
 using test::G;
 using test::KeywordsUtf8;
@@ -52,7 +52,7 @@ class TableFileTest : public test::ScratchFolder,
   }
 
   FakeDesktop desktop;
-  FakeWindowControls window;
+  FakeWindow window;
 };
 
 TEST_P(TableFileTest, RoundTripGivesTheIdenticalFile) {
@@ -123,7 +123,7 @@ TEST_P(BadInputTest, SaysWhyAndLeavesTheListAsItWas) {
   AddRow(list, {"1", "原有", "3"});
   const std::vector<ListRow> before = list.ReadRows();
   FakeDesktop desktop;
-  FakeWindowControls window;
+  FakeWindow window;
   desktop.openAnswer = (dir / c.fileName).string();
   OpenTable(list, desktop, window);
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开失败：") + G(c.reason)});
@@ -187,7 +187,7 @@ TEST_P(ExportFormatTest, FormatFollowsTheName) {
   MemoryResultList list;
   FillSampleList(list);
   FakeDesktop desktop;
-  FakeWindowControls window;
+  FakeWindow window;
   desktop.saveAnswer = (dir / c.typed).string();
   desktop.saveFileType = c.fileType;
   ExportList(list, desktop, window);

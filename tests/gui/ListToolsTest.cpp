@@ -115,7 +115,7 @@ TEST_F(ListToolsTest, MenuCommandsWorkOnTheCheckBoxesAndRows) {
   ClickBox(1);
   ClickBox(3);
   EXPECT_EQ(Checks(), (std::vector<int>{0, 1, 1, 1, 0}));
-  EXPECT_EQ(program->State().rangeCheckMode, 0);
+  EXPECT_EQ(program->Range().mode, 0);
 
   Choose(MainWindow::kDeleteChecked);
   EXPECT_EQ(Column(kColKeyword), (QStringList{U("k0"), U("k4")}));

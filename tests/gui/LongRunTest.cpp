@@ -46,8 +46,7 @@ class LongRunTest : public ProgramFixture {
                 .marketTrendHost = service.Host(),
                 .analyticsPortalHost = "127.0.0.1:9"},
           &sleeper, storeFolder_);
-    program->State().token.Set("tok");
-    control<QPushButton>("按钮2")->setText(U("登录成功"));
+    program->UserSession().SignIn("tok");
     program->OfferStoredList();
   }
   void Search(const char* lines) {

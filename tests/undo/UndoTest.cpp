@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "ListRows.h"
 #include "listtools/ColumnSort.h"
 #include "undo/UndoableCommands.h"
@@ -8,7 +8,7 @@
 namespace kwq {
 namespace {
 
-using test::FakeWindowControls;
+using test::FakeWindow;
 using test::G;
 
 // Everything undo must give back: every row whole, and the titles.
@@ -47,8 +47,8 @@ enum class Command { kClear, kDeleteChecked, kFilter };
 
 // Runs one removing command as the window does and records it.
 void RunCommand(Command command, MemoryResultList& list, UndoHistory& history) {
-  AppState state;
-  FakeWindowControls window;
+  RunLock lock;
+  FakeWindow window;
   switch (command) {
     case Command::kClear:
       ClearListUndoable(list, history);
@@ -59,8 +59,8 @@ void RunCommand(Command command, MemoryResultList& list, UndoHistory& history) {
       DeleteCheckedRowsUndoable(list, history);
       break;
     case Command::kFilter:
-      window.SetEditText(control::kMinPopularity, "45");  // keeps popularity 50 and up
-      FilterWorker(state, list, window, KeepFilterRemovals(history));
+      window.SetPanelBox(&FilterPanel::minSearchPopularity, "45");  // keeps popularity 50 and up
+      FilterWorker({lock, window.PanelSource(), list, window}, KeepFilterRemovals(history));
       break;
   }
 }

@@ -28,9 +28,9 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "app/WindowControls.h"
 #include "fileformats/Export.h"
 #include "fileformats/TableFile.h"
+#include "gui/ControlNames.h"
 #include "gui/Dialogs.h"
 #include "gui/GuiText.h"
 #include "gui/MainWindow.h"

@@ -23,7 +23,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "fileformats/Export.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
@@ -87,8 +87,8 @@ std::vector<KeywordRow> MakeRows() {
   return rows;
 }
 
-std::unique_ptr<MemoryResultList> MakeList(const std::vector<KeywordRow>& rows) {
-  auto list = std::make_unique<MemoryResultList>();
+std::unique_ptr<KeywordTable> MakeList(const std::vector<KeywordRow>& rows) {
+  auto list = std::make_unique<KeywordTable>();
   for (const KeywordRow& row : rows) list->AppendFullRow(row);
   return list;
 }
@@ -157,7 +157,7 @@ int main(int argc, char* argv[]) {
   if (argc > 2) onlySteps = argv[2];
   if (kRows >= 500000) kRepeats = 3;
   const std::vector<KeywordRow> rows = MakeRows();
-  std::unique_ptr<MemoryResultList> list;
+  std::unique_ptr<KeywordTable> list;
   const auto fresh = [&] {
     list.reset();
     list = MakeList(rows);
@@ -181,7 +181,7 @@ int main(int argc, char* argv[]) {
             "append: new rows in batches of 2,000",
             [&] {
               list.reset();
-              list = std::make_unique<MemoryResultList>();
+              list = std::make_unique<KeywordTable>();
               batches.clear();
               for (int i = 0; i < kRows; ++i) {
                 if (i % 2000 == 0) batches.emplace_back();

@@ -4,7 +4,7 @@
 // Rows and columns count from 0. Every operation is atomic with respect to every other;
 // a sequence of operations is not. Operations on rows or columns that do not exist read
 // empty text, 0 or -1 and write nothing. The window's list implements this by carrying
-// each call out on the UI thread; MemoryResultList implements it for tests and benchmarks.
+// each call out on the UI thread; KeywordTable implements it for tests and benchmarks.
 
 #include <cstdint>
 #include <functional>

@@ -1,12 +1,12 @@
 #pragma once
-// The result table as a Qt model: the rows live in a MemoryResultList, every ResultList
+// The result table as a Qt model: the rows live in a KeywordTable, every ResultList
 // call runs on the UI thread (carried there from workers), and the view hears of
 // appended rows in batches so that a run adding thousands of rows keeps the window smooth.
 
 #include <QAbstractTableModel>
 #include <QTimer>
 
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "gui/UiThread.h"
 
 namespace kwq::gui {
@@ -95,7 +95,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
 
   UiThread& ui_;
   // Touched on the UI thread only, but for the change reads above.
-  mutable MemoryResultList rows_;
+  mutable KeywordTable rows_;
   int announced_ = 0;  // rows the view knows of
   // While rows are removed, the view drops its selection of them on its own; the list's
   // selection follows the rows itself and must not take that as the seller's choice.

@@ -47,7 +47,7 @@ TEST_F(BinaryWorkbookTest, OpensUnderAnyTextName) {
 // in place of two numbers gives their saved values.
 TEST_F(BinaryWorkbookTest, ColumnsByTitleAndFormulasByTheirSavedValues) {
   for (const char* file : {"libreoffice-columns.xls", "libreoffice-formulas.xlsx"}) {
-    MemoryResultList list;
+    KeywordTable list;
     test::FakeDesktop desktop;
     test::FakeWindow window;
     desktop.openAnswer = kData + file;

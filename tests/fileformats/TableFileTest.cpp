@@ -46,7 +46,7 @@ class TableFileTest : public test::ScratchFolder,
                       public ::testing::WithParamInterface<const char*> {
  protected:
   // Opens `path` through 打开表格 into `into`.
-  void Open(MemoryResultList& into, const fs::path& path) {
+  void Open(KeywordTable& into, const fs::path& path) {
     desktop.openAnswer = path.string();
     OpenTable(into, desktop, window);
   }
@@ -56,13 +56,13 @@ class TableFileTest : public test::ScratchFolder,
 };
 
 TEST_P(TableFileTest, RoundTripGivesTheIdenticalFile) {
-  MemoryResultList list;
+  KeywordTable list;
   FillSampleList(list);
   const fs::path first = dir / (std::string("first.") + GetParam());
   const fs::path second = dir / (std::string("second.") + GetParam());
   WriteList(list, first);
 
-  MemoryResultList reopened;
+  KeywordTable reopened;
   Open(reopened, first);
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开成功：添加 7 行")});
   WriteList(reopened, second);
@@ -76,7 +76,7 @@ TEST_P(TableFileTest, RoundTripGivesTheIdenticalFile) {
 }
 
 TEST_P(TableFileTest, AppendsAfterTheLastRowNumberedOnAndSkipsListedKeywords) {
-  MemoryResultList saved;
+  KeywordTable saved;
   AddRow(saved, {"1", "连衣裙", "120", "", "13.21%"});
   AddRow(saved, {"2", " 新款 ", "5"});
   AddRow(saved, {"3", "T恤", "7"});
@@ -84,7 +84,7 @@ TEST_P(TableFileTest, AppendsAfterTheLastRowNumberedOnAndSkipsListedKeywords) {
   const fs::path path = dir / (std::string("saved.") + GetParam());
   WriteList(saved, path);
 
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", "新款", "9"});  // the same keyword once trimmed
   AddRow(list, {"7", "a", "1"});
   Open(list, path);
@@ -105,12 +105,12 @@ struct BadFile {
 };
 
 std::string TabHeader() {
-  MemoryResultList empty;
+  KeywordTable empty;
   return BuildExportText(empty);
 }
 
 std::string CsvHeader() {
-  MemoryResultList empty;
+  KeywordTable empty;
   return BuildCsvText(ReadListColumns(empty));
 }
 
@@ -119,7 +119,7 @@ class BadInputTest : public test::ScratchFolder, public ::testing::WithParamInte
 TEST_P(BadInputTest, SaysWhyAndLeavesTheListAsItWas) {
   const BadFile& c = GetParam();
   WriteBytes(dir / c.fileName, c.bytes);
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", "原有", "3"});
   const std::vector<ListRow> before = list.ReadRows();
   FakeDesktop desktop;
@@ -184,7 +184,7 @@ class ExportFormatTest : public test::ScratchFolder,
 
 TEST_P(ExportFormatTest, FormatFollowsTheName) {
   const ExportCase& c = GetParam();
-  MemoryResultList list;
+  KeywordTable list;
   FillSampleList(list);
   FakeDesktop desktop;
   FakeWindow window;

@@ -17,7 +17,7 @@
 #include "AnswerFixtures.h"
 #include "FakeRelatedWordService.h"
 #include "SearchHarness.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
@@ -116,7 +116,7 @@ class ConcurrencyTest : public ::testing::Test {
   test::FakeWindow& window = h.window;
   SearchControl& search = h.search;
   RunLock filterLock;
-  MemoryResultList& list = h.list;
+  KeywordTable& list = h.list;
   WorkerThreads& workers = h.workers;
   SearchContext& ctx = h.ctx;
 };

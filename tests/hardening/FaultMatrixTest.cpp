@@ -16,7 +16,7 @@
 #include "AnswerFixtures.h"
 #include "LocalServer.h"
 #include "SearchHarness.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "query/Codecs.h"
 #include "query/QueryWorker.h"
 #include "query/ResponseParser.h"

@@ -21,7 +21,7 @@
 #include "FakeWindow.h"
 #include "LocalHttpServer.h"
 #include "SecretValues.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "fileformats/Export.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
@@ -114,7 +114,7 @@ int Run() {
   WakeSignal wake;
   SearchControl search{wake};
   Session session;
-  MemoryResultList list;
+  KeywordTable list;
   test::FakeWindow window;
   WriteToConsole(window);
   window.Watch(session);

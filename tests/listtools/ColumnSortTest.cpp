@@ -28,7 +28,7 @@ class SortOrderTest : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortOrderTest, RowsComeOutInTheInsertionOrder) {
   const SortCase& c = GetParam();
-  MemoryResultList list;
+  KeywordTable list;
   FillColumn(list, kColPopularity, c.cells);
   SortRowsByColumn(list, kColPopularity, c.ascending);
   EXPECT_EQ(KeywordsUtf8(list), c.expected);
@@ -218,7 +218,7 @@ class SortByColumnTest : public ::testing::Test {
     for (const Text& cell : list.ReadColumn(kColPopularity)) out.push_back(cell);
     return out;
   }
-  MemoryResultList list;
+  KeywordTable list;
 };
 
 TEST_F(SortByColumnTest, ClicksAlternateDescendingAndAscending) {

@@ -39,7 +39,7 @@ class FilterCaseTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FilterCaseTest, KeepsExactlyTheRowsWithinTheLimits) {
   const FilterCase& c = GetParam();
-  MemoryResultList list;
+  KeywordTable list;
   for (const Row& row : c.rows) {
     KeywordRow cells;
     cells[kColNumber] = "0";
@@ -135,7 +135,7 @@ TEST(SplitDeletionWordsTest, SplitsAtCrLfOnCharacterBoundaries) {
 }
 
 TEST(FilterWorkerTest, RenumbersFromOne) {
-  MemoryResultList list;
+  KeywordTable list;
   for (const char* number : {"7", "3", "9", "12"})
     AddRow(list, {number, "kw", "1", "", "", "", "", "1"});
   FakeWindow window;
@@ -196,8 +196,8 @@ void RowByRowFilter(ResultList& list, FakeWindow& window) {
 TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
   std::mt19937 random(7);
   const char* const kSyllables[] = {"连", "衣", "裙", "a", "b", " ", "女", "夏"};
-  MemoryResultList fast;
-  MemoryResultList slow;
+  KeywordTable fast;
+  KeywordTable slow;
   for (int i = 0; i < 3000; ++i) {
     KeywordRow cells;
     cells[kColNumber] = std::to_string(i);
@@ -229,7 +229,7 @@ TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
 }
 
 TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
-  MemoryResultList list;
+  KeywordTable list;
   FakeWindow window;
   RunLock lock;
   WorkerThreads workers;
@@ -240,7 +240,7 @@ TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
 }
 
 TEST(StartFilterTest, NoThreadToRunOnIsReportedAndTheListKept) {
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", "kw", "5"});
   FakeWindow window;
   window.SetPanelBox(&FilterPanel::minSearchPopularity, "10");
@@ -255,7 +255,7 @@ TEST(StartFilterTest, NoThreadToRunOnIsReportedAndTheListKept) {
 }
 
 TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
-  MemoryResultList list;
+  KeywordTable list;
   for (const char* popularity : {"5", "50", "500"}) AddRow(list, {"9", "kw", popularity});
   FakeWindow window;
   window.SetPanelBox(&FilterPanel::minSearchPopularity, "10");
@@ -278,10 +278,10 @@ TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
 
 TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
   // A list that appends a row (as a running search would) right after the run's deletion.
-  class AppendingList : public MemoryResultList {
+  class AppendingList : public KeywordTable {
    public:
     std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
-      std::vector<PlacedRow> deleted = MemoryResultList::DeleteRowsWhere(doomed);
+      std::vector<PlacedRow> deleted = KeywordTable::DeleteRowsWhere(doomed);
       if (!appended_) AppendFullRow(KeywordRow{"77", "late", "0"});
       appended_ = true;
       return deleted;
@@ -302,45 +302,45 @@ TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
 
 // The seller reorders the rows (a click on a column title) before every call the run makes
 // on the list, so a decision made on one call and applied on another pairs the wrong rows.
-class SortedMeanwhileList : public MemoryResultList {
+class SortedMeanwhileList : public KeywordTable {
  public:
   int RowCount() override {
     Reorder();
-    return MemoryResultList::RowCount();
+    return KeywordTable::RowCount();
   }
   std::vector<Text> ReadColumn(int column) override {
     Reorder();
-    return MemoryResultList::ReadColumn(column);
+    return KeywordTable::ReadColumn(column);
   }
   std::vector<ListRow> ReadRows() override {
     Reorder();
-    return MemoryResultList::ReadRows();
+    return KeywordTable::ReadRows();
   }
   Text GetCellText(int row, int column) override {
     Reorder();
-    return MemoryResultList::GetCellText(row, column);
+    return KeywordTable::GetCellText(row, column);
   }
   void DeleteRows(std::vector<int> rows) override {
     Reorder();
-    MemoryResultList::DeleteRows(std::move(rows));
+    KeywordTable::DeleteRows(std::move(rows));
   }
   std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
     Reorder();
-    return MemoryResultList::DeleteRowsWhere(doomed);
+    return KeywordTable::DeleteRowsWhere(doomed);
   }
   void RenumberRows() override {
     Reorder();
-    MemoryResultList::RenumberRows();
+    KeywordTable::RenumberRows();
   }
 
  private:
   // The first row moves to the end.
   void Reorder() {
-    std::vector<int> order(MemoryResultList::RowCount());
+    std::vector<int> order(KeywordTable::RowCount());
     for (std::size_t i = 0; i < order.size(); ++i) {
       order[i] = static_cast<int>((i + 1) % order.size());
     }
-    MemoryResultList::PermuteRows(order);
+    KeywordTable::PermuteRows(order);
   }
 };
 
@@ -358,10 +358,10 @@ TEST(StartFilterTest, ASortBetweenAnyTwoListCallsDeletesNoRowThatPassed) {
   window.SetPanelBox(&FilterPanel::minConversionRate, "2");     // e goes
   RunLock lock;
   FilterWorker({lock, window.PanelSource(), list, window});
-  std::vector<Text> kept = list.MemoryResultList::ReadColumn(kColKeyword);
+  std::vector<Text> kept = list.KeywordTable::ReadColumn(kColKeyword);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, (std::vector<Text>{"b", "d"}));
-  EXPECT_EQ(list.MemoryResultList::ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
+  EXPECT_EQ(list.KeywordTable::ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
 }
 
 }  // namespace

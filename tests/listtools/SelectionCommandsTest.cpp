@@ -36,7 +36,7 @@ class SelectionTest : public ::testing::Test {
     OnRowCheckToggled(state, list, row, newState);
   }
 
-  MemoryResultList list;
+  KeywordTable list;
   RangeCheck state;
   FakeWindow window;
   FakeDesktop desktop;

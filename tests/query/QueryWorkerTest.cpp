@@ -84,7 +84,7 @@ class QueryWorkerTest : public ::testing::Test {
   test::FakeSleeper& sleeper = h.sleeper;
   test::CountingCookieStore& cookies = h.cookies;
   SearchControl& search = h.search;
-  MemoryResultList& list = h.list;
+  KeywordTable& list = h.list;
   WorkerThreads& workers = h.workers;
   SearchContext& ctx = h.ctx;
 };

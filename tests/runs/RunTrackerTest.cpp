@@ -14,7 +14,7 @@
 #include "FakeRelatedWordService.h"
 #include "FakeSleeper.h"
 #include "FakeWindow.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "query/QueryWorker.h"
 #include "text/Codepage.h"
 
@@ -91,7 +91,7 @@ class RunTrackerTest : public ::testing::Test {
   WakeSignal wake;
   SearchControl search{wake};
   Session session;
-  MemoryResultList list;
+  KeywordTable list;
   WorkerThreads workers;
   RunTracker tracker;
   SearchContext ctx;

@@ -13,7 +13,7 @@
 #include "FakeDesktop.h"
 #include "FakeSleeper.h"
 #include "FakeWindow.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "query/QueryWorker.h"
 #include "runs/RunTracker.h"
 #include "store/DataFolder.h"
@@ -60,7 +60,7 @@ int Main(int argc, char** argv) {
   SearchControl search{wake};
   Session session;
   session.SignIn("tok");
-  MemoryResultList list;
+  KeywordTable list;
   WorkerThreads workers;
   RunTracker tracker(clock);
   SearchContext ctx{search,

@@ -10,7 +10,7 @@
 #include "FakeDesktop.h"
 #include "FakeSleeper.h"
 #include "FakeWindow.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "query/SearchContext.h"
 #include "text/Codepage.h"
 
@@ -48,7 +48,7 @@ struct SearchHarness {
   WakeSignal wake;
   SearchControl search{wake};
   Session session;
-  MemoryResultList list;
+  KeywordTable list;
   WorkerThreads workers;
   SearchContext ctx;
 };

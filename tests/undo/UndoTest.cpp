@@ -18,7 +18,7 @@ struct ListState {
   bool operator==(const ListState&) const = default;
 };
 
-ListState StateOf(MemoryResultList& list) {
+ListState StateOf(KeywordTable& list) {
   ListState state{list.ReadRows(), {}};
   for (int column = 0; column < kColumnCount; ++column) {
     state.titles.push_back(list.GetColumnTitle(column));
@@ -28,7 +28,7 @@ ListState StateOf(MemoryResultList& list) {
 
 // Twelve rows numbered out of order (a sort was applied before), popularity i * 10, every
 // third row checked, some item values and pictures set.
-void Fill(MemoryResultList& list) {
+void Fill(KeywordTable& list) {
   for (int i = 0; i < 12; ++i) {
     KeywordRow cells;
     cells[kColNumber] = std::to_string(12 - i);
@@ -46,7 +46,7 @@ void Fill(MemoryResultList& list) {
 enum class Command { kClear, kDeleteChecked, kFilter };
 
 // Runs one removing command as the window does and records it.
-void RunCommand(Command command, MemoryResultList& list, UndoHistory& history) {
+void RunCommand(Command command, KeywordTable& list, UndoHistory& history) {
   RunLock lock;
   FakeWindow window;
   switch (command) {
@@ -74,7 +74,7 @@ struct Case {
 class UndoCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(UndoCase, EachUndoGivesBackTheListBeforeItsCommandWithAppendedRowsAtTheEnd) {
-  MemoryResultList list;
+  KeywordTable list;
   UndoHistory history;
   Fill(list);
   std::vector<ListState> before;
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UndoHistory, KeepsTheLastTenRemovalsAndForgetsOlderOnes) {
-  MemoryResultList list;
+  KeywordTable list;
   UndoHistory history;
   Fill(list);
   list.SetCheckStates(std::vector<int>(list.RowCount(), 0));
@@ -134,7 +134,7 @@ TEST(UndoHistory, KeepsTheLastTenRemovalsAndForgetsOlderOnes) {
 }
 
 TEST(UndoHistory, NothingRemovedIsNothingToUndo) {
-  MemoryResultList list;
+  KeywordTable list;
   UndoHistory history;
   ClearListUndoable(list, history);
   DeleteCheckedRowsUndoable(list, history);

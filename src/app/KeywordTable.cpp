@@ -1,4 +1,4 @@
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,33 +7,33 @@
 
 namespace kwq {
 
-MemoryResultList::MemoryResultList() {
+KeywordTable::KeywordTable() {
   for (int column = 0; column < kColumnCount; ++column) {
     titles_[column] = Gbk(kColumnTitlesUtf8[column]);
   }
 }
 
-int MemoryResultList::RowCount() {
+int KeywordTable::RowCount() {
   std::lock_guard lock(mutex_);
   return static_cast<int>(rows_.size());
 }
 
-int MemoryResultList::ColumnCount() { return kColumnCount; }
+int KeywordTable::ColumnCount() { return kColumnCount; }
 
-int MemoryResultList::AppendRow(const Text& numberText) {
+int KeywordTable::AppendRow(const Text& numberText) {
   KeywordRow cells;
   cells[kColNumber] = numberText;
   std::lock_guard lock(mutex_);
   return AppendLocked(cells);
 }
 
-Text MemoryResultList::GetCellText(int row, int column) {
+Text KeywordTable::GetCellText(int row, int column) {
   std::lock_guard lock(mutex_);
   if (!Exists(row) || column < 0 || column >= kColumnCount) return {};
   return Text(rows_[row].cells[column]);
 }
 
-void MemoryResultList::SetCellText(int row, int column, const Text& text) {
+void KeywordTable::SetCellText(int row, int column, const Text& text) {
   std::lock_guard lock(mutex_);
   if (!Exists(row) || column < 0 || column >= kColumnCount) return;
   PackedCells& cells = rows_[row].cells;
@@ -45,36 +45,36 @@ void MemoryResultList::SetCellText(int row, int column, const Text& text) {
   ChangedFrom(row);
 }
 
-int MemoryResultList::GetCheckState(int row) {
+int KeywordTable::GetCheckState(int row) {
   std::lock_guard lock(mutex_);
   return Exists(row) ? rows_[row].checkState : -1;
 }
 
-void MemoryResultList::SetCheckState(int row, int state) {
+void KeywordTable::SetCheckState(int row, int state) {
   std::lock_guard lock(mutex_);
   if (!Exists(row)) return;
   rows_[row].checkState = state ? 1 : 0;
   ChangedFrom(row);
 }
 
-int MemoryResultList::GetItemValue(int row) {
+int KeywordTable::GetItemValue(int row) {
   std::lock_guard lock(mutex_);
   return Exists(row) ? rows_[row].itemValue : 0;
 }
 
-void MemoryResultList::SetItemValue(int row, int value) {
+void KeywordTable::SetItemValue(int row, int value) {
   std::lock_guard lock(mutex_);
   if (Exists(row)) rows_[row].itemValue = value;
 }
 
-int MemoryResultList::GetCellPicture(int row, int column) {
+int KeywordTable::GetCellPicture(int row, int column) {
   std::lock_guard lock(mutex_);
   if (!Exists(row) || column < 0 || column >= kColumnCount) return 0;
   const auto& pictures = rows_[row].pictures;
   return pictures ? (*pictures)[column] : 0;
 }
 
-void MemoryResultList::SetCellPicture(int row, int column, int picture) {
+void KeywordTable::SetCellPicture(int row, int column, int picture) {
   std::lock_guard lock(mutex_);
   if (!Exists(row) || column < 0 || column >= kColumnCount) return;
   auto& pictures = rows_[row].pictures;
@@ -85,7 +85,7 @@ void MemoryResultList::SetCellPicture(int row, int column, int picture) {
   (*pictures)[column] = picture;
 }
 
-void MemoryResultList::DeleteRow(int row) {
+void KeywordTable::DeleteRow(int row) {
   std::lock_guard lock(mutex_);
   if (!Exists(row)) return;
   IndexRemove(rows_[row].cells[kColKeyword]);
@@ -99,7 +99,7 @@ void MemoryResultList::DeleteRow(int row) {
   }
 }
 
-void MemoryResultList::DeleteAllRows() {
+void KeywordTable::DeleteAllRows() {
   std::lock_guard lock(mutex_);
   rows_.clear();
   keywordCounts_.clear();
@@ -107,23 +107,23 @@ void MemoryResultList::DeleteAllRows() {
   selection_ = -1;
 }
 
-void MemoryResultList::ScrollIntoView(int row) {
+void KeywordTable::ScrollIntoView(int row) {
   std::lock_guard lock(mutex_);
   lastScrolled_ = row;
 }
 
-int MemoryResultList::LastScrolledRow() {
+int KeywordTable::LastScrolledRow() {
   std::lock_guard lock(mutex_);
   return lastScrolled_;
 }
 
-Text MemoryResultList::GetColumnTitle(int column) {
+Text KeywordTable::GetColumnTitle(int column) {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= kColumnCount) return {};
   return titles_[column];
 }
 
-void MemoryResultList::SetColumnTitle(int column, const Text& title) {
+void KeywordTable::SetColumnTitle(int column, const Text& title) {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= kColumnCount) return;
   titles_[column] = title;
@@ -131,12 +131,12 @@ void MemoryResultList::SetColumnTitle(int column, const Text& title) {
   ++revision_;
 }
 
-int MemoryResultList::GetCurrentSelection() {
+int KeywordTable::GetCurrentSelection() {
   std::lock_guard lock(mutex_);
   return selection_;
 }
 
-void MemoryResultList::SetCurrentSelection(int row) {
+void KeywordTable::SetCurrentSelection(int row) {
   std::lock_guard lock(mutex_);
   if (row < 0) {
     selection_ = -1;
@@ -145,18 +145,18 @@ void MemoryResultList::SetCurrentSelection(int row) {
   }
 }
 
-int MemoryResultList::AppendFullRow(const KeywordRow& cells) {
+int KeywordTable::AppendFullRow(const KeywordRow& cells) {
   std::lock_guard lock(mutex_);
   return AppendLocked(cells);
 }
 
-int MemoryResultList::AppendRowIfNewKeyword(const KeywordRow& cells) {
+int KeywordTable::AppendRowIfNewKeyword(const KeywordRow& cells) {
   std::lock_guard lock(mutex_);
   return IndexAddIfNew(Hashed(cells[kColKeyword])) ? PushLocked(PackedCells(cells)) : -1;
 }
 
-std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
-                                                          int firstNumber) {
+std::vector<int> KeywordTable::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
+                                                      int firstNumber) {
   std::vector<int> added;
   added.reserve(rows.size());
   std::lock_guard lock(mutex_);
@@ -171,8 +171,8 @@ std::vector<int> MemoryResultList::AppendRowsIfNewKeyword(std::vector<KeywordRow
   return added;
 }
 
-std::vector<int> MemoryResultList::AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
-                                                                int firstNumber) {
+std::vector<int> KeywordTable::AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
+                                                            int firstNumber) {
   std::vector<int> added;
   added.reserve(rows.size());
   std::lock_guard lock(mutex_);
@@ -201,7 +201,7 @@ std::vector<int> MemoryResultList::AppendPackedRowsIfNewKeyword(std::vector<Pack
   return added;
 }
 
-int MemoryResultList::FindKeyword(std::string_view trimmedKeyword) {
+int KeywordTable::FindKeyword(std::string_view trimmedKeyword) {
   std::lock_guard lock(mutex_);
   if (!keywordCounts_.contains(trimmedKeyword)) return -1;
   for (std::size_t row = 0; row < rows_.size(); ++row) {
@@ -210,7 +210,7 @@ int MemoryResultList::FindKeyword(std::string_view trimmedKeyword) {
   return -1;
 }
 
-std::vector<Text> MemoryResultList::ReadColumn(int column) {
+std::vector<Text> KeywordTable::ReadColumn(int column) {
   std::lock_guard lock(mutex_);
   std::vector<Text> texts;
   if (column < 0 || column >= kColumnCount) return texts;
@@ -219,7 +219,7 @@ std::vector<Text> MemoryResultList::ReadColumn(int column) {
   return texts;
 }
 
-std::vector<PackedColumn> MemoryResultList::ReadPackedColumns() {
+std::vector<PackedColumn> KeywordTable::ReadPackedColumns() {
   std::lock_guard lock(mutex_);
   // Two passes over the rows (sizes, then texts) for all columns at once: a pass per column
   // would walk the whole table eleven times.
@@ -237,7 +237,7 @@ std::vector<PackedColumn> MemoryResultList::ReadPackedColumns() {
   return columns;
 }
 
-void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
+void KeywordTable::WriteColumn(int column, const std::vector<Text>& texts) {
   std::lock_guard lock(mutex_);
   if (column < 0 || column >= kColumnCount) return;
   const std::size_t n = std::min(texts.size(), rows_.size());
@@ -252,7 +252,7 @@ void MemoryResultList::WriteColumn(int column, const std::vector<Text>& texts) {
   }
 }
 
-std::vector<ListRow> MemoryResultList::ReadRows() {
+std::vector<ListRow> KeywordTable::ReadRows() {
   std::lock_guard lock(mutex_);
   std::vector<ListRow> out;
   out.reserve(rows_.size());
@@ -260,9 +260,9 @@ std::vector<ListRow> MemoryResultList::ReadRows() {
   return out;
 }
 
-void MemoryResultList::DeleteRows(std::vector<int> rows) { TakeRows(std::move(rows)); }
+void KeywordTable::DeleteRows(std::vector<int> rows) { TakeRows(std::move(rows)); }
 
-std::vector<PlacedRow> MemoryResultList::TakeRows(std::vector<int> rows) {
+std::vector<PlacedRow> KeywordTable::TakeRows(std::vector<int> rows) {
   std::lock_guard lock(mutex_);
   std::vector<char> doomed(rows_.size(), 0);
   for (int row : rows) {
@@ -271,7 +271,7 @@ std::vector<PlacedRow> MemoryResultList::TakeRows(std::vector<int> rows) {
   return TakeLocked(doomed);
 }
 
-std::vector<PlacedRow> MemoryResultList::DeleteRowsWhere(const RowTest& doomed) {
+std::vector<PlacedRow> KeywordTable::DeleteRowsWhere(const RowTest& doomed) {
   std::lock_guard lock(mutex_);
   std::vector<char> flags(rows_.size(), 0);
   KeywordRow cells;
@@ -282,7 +282,7 @@ std::vector<PlacedRow> MemoryResultList::DeleteRowsWhere(const RowTest& doomed) 
   return TakeLocked(flags);
 }
 
-std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
+std::vector<int> KeywordTable::RowsWhere(const RowTest& test) {
   std::lock_guard lock(mutex_);
   std::vector<int> picked;
   KeywordRow cells;
@@ -293,7 +293,7 @@ std::vector<int> MemoryResultList::RowsWhere(const RowTest& test) {
   return picked;
 }
 
-std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doomed) {
+std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed) {
   std::vector<PlacedRow> taken;
   const auto firstDoomed = std::find(doomed.begin(), doomed.end(), 1);
   if (firstDoomed == doomed.end()) return taken;
@@ -321,7 +321,7 @@ std::vector<PlacedRow> MemoryResultList::TakeLocked(const std::vector<char>& doo
   return taken;
 }
 
-void MemoryResultList::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
+void KeywordTable::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
   // In a large index nearly every look-up waits for memory. In batches: the slots of a
   // whole batch are asked for in one tight loop first, so that their waits overlap, and the
   // look-ups then find them at hand.
@@ -342,7 +342,7 @@ void MemoryResultList::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
   }
 }
 
-void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {
+void KeywordTable::InsertRows(std::vector<PlacedRow> rows) {
   std::lock_guard lock(mutex_);
   if (rows.empty()) return;
   ChangedFrom(std::max(0, std::min(rows.front().index, static_cast<int>(rows_.size()))));
@@ -368,7 +368,7 @@ void MemoryResultList::InsertRows(std::vector<PlacedRow> rows) {
   selection_ = newSelection;
 }
 
-void MemoryResultList::PermuteRows(const std::vector<int>& order) {
+void KeywordTable::PermuteRows(const std::vector<int>& order) {
   std::lock_guard lock(mutex_);
   const std::size_t n = order.size();
   if (n > rows_.size()) return;
@@ -398,14 +398,14 @@ void MemoryResultList::PermuteRows(const std::vector<int>& order) {
   // The selection stays on its index: the sort decides where it goes afterwards.
 }
 
-void MemoryResultList::SetCheckStates(const std::vector<int>& states) {
+void KeywordTable::SetCheckStates(const std::vector<int>& states) {
   std::lock_guard lock(mutex_);
   const std::size_t n = std::min(states.size(), rows_.size());
   for (std::size_t row = 0; row < n; ++row) rows_[row].checkState = states[row] ? 1 : 0;
   if (n > 0) ChangedFrom(0);
 }
 
-void MemoryResultList::RenumberRows() {
+void KeywordTable::RenumberRows() {
   std::lock_guard lock(mutex_);
   char number[24];
   for (std::size_t row = 0; row < rows_.size(); ++row) {
@@ -415,24 +415,24 @@ void MemoryResultList::RenumberRows() {
   if (!rows_.empty()) ChangedFrom(0);
 }
 
-int MemoryResultList::AppendLocked(const KeywordRow& cells) {
+int KeywordTable::AppendLocked(const KeywordRow& cells) {
   IndexAdd(cells[kColKeyword]);
   return PushLocked(PackedCells(cells));
 }
 
-int MemoryResultList::PushLocked(PackedCells cells) {
+int KeywordTable::PushLocked(PackedCells cells) {
   rows_.emplace_back().cells = std::move(cells);
   const int index = static_cast<int>(rows_.size()) - 1;
   ChangedFrom(index);
   return index;
 }
 
-MemoryResultList::HashedKeyword MemoryResultList::Hashed(std::string_view keyword) {
+KeywordTable::HashedKeyword KeywordTable::Hashed(std::string_view keyword) {
   const std::string_view trimmed = TrimSpacesView(keyword);
   return {trimmed, KeywordHash{}(trimmed)};
 }
 
-int& MemoryResultList::CountOf(const HashedKeyword& keyword) {
+int& KeywordTable::CountOf(const HashedKeyword& keyword) {
   // One look-up; the keyword is copied only when it is new.
   return keywordCounts_
       .lazy_emplace(keyword,
@@ -442,9 +442,9 @@ int& MemoryResultList::CountOf(const HashedKeyword& keyword) {
       ->second;
 }
 
-void MemoryResultList::IndexAdd(std::string_view keyword) { ++CountOf(Hashed(keyword)); }
+void KeywordTable::IndexAdd(std::string_view keyword) { ++CountOf(Hashed(keyword)); }
 
-bool MemoryResultList::IndexAddIfNew(const HashedKeyword& keyword) {
+bool KeywordTable::IndexAddIfNew(const HashedKeyword& keyword) {
   bool added = false;
   keywordCounts_.lazy_emplace(keyword, [&](const auto& construct) {
     construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 1);
@@ -453,9 +453,9 @@ bool MemoryResultList::IndexAddIfNew(const HashedKeyword& keyword) {
   return added;
 }
 
-void MemoryResultList::IndexRemove(std::string_view keyword) { IndexRemoveHashed(Hashed(keyword)); }
+void KeywordTable::IndexRemove(std::string_view keyword) { IndexRemoveHashed(Hashed(keyword)); }
 
-void MemoryResultList::IndexRemoveHashed(const HashedKeyword& keyword) {
+void KeywordTable::IndexRemoveHashed(const HashedKeyword& keyword) {
   auto it = keywordCounts_.find(keyword);
   if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
 }
@@ -464,12 +464,12 @@ void MemoryResultList::IndexRemoveHashed(const HashedKeyword& keyword) {
 
 namespace kwq {
 
-void MemoryResultList::ChangedFrom(int row) {
+void KeywordTable::ChangedFrom(int row) {
   firstChangedRow_ = std::min(firstChangedRow_, row);
   ++revision_;
 }
 
-ListChanges MemoryResultList::TakeChanges() {
+ListChanges KeywordTable::TakeChanges() {
   std::lock_guard lock(mutex_);
   ListChanges changes;
   changes.revision = revision_;
@@ -485,13 +485,13 @@ ListChanges MemoryResultList::TakeChanges() {
   return changes;
 }
 
-void MemoryResultList::MarkAllChanged() {
+void KeywordTable::MarkAllChanged() {
   std::lock_guard lock(mutex_);
   firstChangedRow_ = 0;
   titlesChanged_ = true;
 }
 
-std::uint64_t MemoryResultList::Revision() {
+std::uint64_t KeywordTable::Revision() {
   std::lock_guard lock(mutex_);
   return revision_;
 }

@@ -1,4 +1,4 @@
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ KeywordRow Row(const char* number, const char* keyword) {
   return cells;
 }
 
-std::vector<Text> Keywords(MemoryResultList& list) { return list.ReadColumn(kColKeyword); }
+std::vector<Text> Keywords(KeywordTable& list) { return list.ReadColumn(kColKeyword); }
 
 // A row packed from pieces of every size its copy treats apart (empty, up to 3, 4 to 7, 8 to 16,
 // 17 to 32, 33 to 64, longer) holds the same cells as one packed from its eleven texts.
@@ -41,8 +41,8 @@ TEST(PackedCells, RowFromPiecesEqualsRowFromCells) {
   }
 }
 
-TEST(MemoryResultList, RowsThatDoNotExistReadEmptyAndWriteNothing) {
-  MemoryResultList list;
+TEST(KeywordTable, RowsThatDoNotExistReadEmptyAndWriteNothing) {
+  KeywordTable list;
   EXPECT_EQ(list.AppendRow("1"), 0);
   for (int i = 2; i <= 5; ++i) list.AppendRow(std::to_string(i));
   EXPECT_EQ(list.AppendRow("6"), 5);
@@ -63,8 +63,8 @@ TEST(MemoryResultList, RowsThatDoNotExistReadEmptyAndWriteNothing) {
   EXPECT_EQ(list.GetCheckState(0), 0);  // a new row starts unchecked
 }
 
-TEST(MemoryResultList, DeletingMovesLaterRowsUpAndKeepsTitles) {
-  MemoryResultList list;
+TEST(KeywordTable, DeletingMovesLaterRowsUpAndKeepsTitles) {
+  KeywordTable list;
   for (int i = 0; i < 5; ++i) list.AppendRow(std::to_string(i));
   list.SetColumnTitle(2, Gbk("搜索人气↓"));
   list.DeleteRow(2);
@@ -76,8 +76,8 @@ TEST(MemoryResultList, DeletingMovesLaterRowsUpAndKeepsTitles) {
   EXPECT_EQ(list.GetColumnTitle(0), Gbk("编号"));
 }
 
-TEST(MemoryResultList, KeywordIndexFollowsEveryChange) {
-  MemoryResultList list;
+TEST(KeywordTable, KeywordIndexFollowsEveryChange) {
+  KeywordTable list;
   EXPECT_EQ(list.AppendRowIfNewKeyword(Row("1", " 女装")), 0);
   EXPECT_EQ(list.AppendRowIfNewKeyword(Row("2", "女装\xe3\x80\x80")), -1);  // full-width space
   EXPECT_EQ(list.AppendRowIfNewKeyword(Row("2", "女装 ")), -1);
@@ -102,14 +102,14 @@ TEST(MemoryResultList, KeywordIndexFollowsEveryChange) {
 
 // The bulk append against the row-by-row loop it stands for: duplicates within the batch
 // and against earlier rows, and numbers spent only on rows really added.
-TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
+TEST(KeywordTable, BulkAppendMatchesAppendingRowByRow) {
   const std::vector<KeywordRow> batch = {Row("", "连衣裙"), Row("", " 长裙"),  Row("", "长裙 "),
                                          Row("", "女装"),   Row("", "连衣裙"), Row("", "半身裙")};
-  MemoryResultList bulk;
-  MemoryResultList oneByOne;
-  MemoryResultList packed;  // packed rows with number texts of every length to be rewritten
-  MemoryResultList packedOneByOne;
-  for (MemoryResultList* list : {&bulk, &oneByOne, &packed, &packedOneByOne}) {
+  KeywordTable bulk;
+  KeywordTable oneByOne;
+  KeywordTable packed;  // packed rows with number texts of every length to be rewritten
+  KeywordTable packedOneByOne;
+  for (KeywordTable* list : {&bulk, &oneByOne, &packed, &packedOneByOne}) {
     list->AppendFullRow(Row("1", "女装"));
   }
   const std::vector<int> added = bulk.AppendRowsIfNewKeyword(batch, 2);
@@ -132,16 +132,16 @@ TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
   }
   EXPECT_EQ(packed.ReadColumn(kColCost), (std::vector<Text>{"", "7", "7", "7"}));
   EXPECT_EQ(packedOneByOne.ReadColumn(kColCost), packed.ReadColumn(kColCost));
-  for (MemoryResultList* list : {&bulk, &packed}) {  // the index has the batch
+  for (KeywordTable* list : {&bulk, &packed}) {  // the index has the batch
     EXPECT_EQ(list->AppendRowIfNewKeyword(Row("5", "半身裙")), -1);
   }
 }
 
 // Batches longer than the bulk append's read-ahead, into an index that grows from empty
 // through several doublings while rows are deleted in between: the same rows as one by one.
-TEST(MemoryResultList, BulkAppendMatchesRowByRowWhileTheIndexGrows) {
-  MemoryResultList bulk;
-  MemoryResultList oneByOne;
+TEST(KeywordTable, BulkAppendMatchesRowByRowWhileTheIndexGrows) {
+  KeywordTable bulk;
+  KeywordTable oneByOne;
   int next = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
@@ -168,8 +168,8 @@ TEST(MemoryResultList, BulkAppendMatchesRowByRowWhileTheIndexGrows) {
   EXPECT_EQ(bulk.FindKeyword("w5"), oneByOne.FindKeyword("w5"));
 }
 
-TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {
-  MemoryResultList list;
+TEST(KeywordTable, BulkDeleteKeepsOrderAndSelection) {
+  KeywordTable list;
   for (const char* k : {"a", "b", "c", "d", "e"}) list.AppendFullRow(Row("", k));
   list.SetCurrentSelection(3);
   list.DeleteRows({4, 1, 1, 2, 99, -1});
@@ -186,8 +186,8 @@ TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {
   EXPECT_EQ(Keywords(list), (std::vector<Text>{"a", "f"}));
 }
 
-TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
-  MemoryResultList list;
+TEST(KeywordTable, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
+  KeywordTable list;
   for (int i = 0; i < 6; ++i) list.AppendFullRow(Row(std::to_string(i + 1).c_str(), "k"));
   list.SetCellText(3, kColKeyword, "three");
   list.SetCheckState(3, 1);
@@ -222,7 +222,7 @@ TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
 // Bulk removals take keywords out of the index in batches: on lists of many sizes and removal
 // patterns, with repeated keywords and keywords that differ only in spaces, the index must hold
 // exactly the keywords of the rows left.
-TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
+TEST(KeywordTable, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
   struct Case {
     int rows;
     std::function<bool(int)> taken;
@@ -236,7 +236,7 @@ TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
   for (std::size_t n = 0; n < cases.size(); ++n) {
     const Case& c = cases[n];
     SCOPED_TRACE(n);
-    MemoryResultList list;
+    KeywordTable list;
     std::vector<int> doomed;
     std::set<Text> keywords;
     for (int i = 0; i < c.rows; ++i) {
@@ -275,8 +275,8 @@ TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
   }
 }
 
-TEST(MemoryResultList, PermuteMovesWholeRowsAndRejectsBadOrders) {
-  MemoryResultList list;
+TEST(KeywordTable, PermuteMovesWholeRowsAndRejectsBadOrders) {
+  KeywordTable list;
   for (const char* k : {"a", "b", "c", "d"}) list.AppendFullRow(Row(k, k));
   list.SetCheckState(0, 1);
   list.SetItemValue(1, 7);
@@ -295,8 +295,8 @@ TEST(MemoryResultList, PermuteMovesWholeRowsAndRejectsBadOrders) {
   }
 }
 
-TEST(MemoryResultList, RenumberAndCheckStates) {
-  MemoryResultList list;
+TEST(KeywordTable, RenumberAndCheckStates) {
+  KeywordTable list;
   for (const char* k : {"a", "b", "c"}) list.AppendFullRow(Row("9", k));
   list.RenumberRows();
   EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3"}));
@@ -309,8 +309,8 @@ TEST(MemoryResultList, RenumberAndCheckStates) {
   EXPECT_EQ(rows[1].cells[kColKeyword], "b");
 }
 
-TEST(MemoryResultList, SelectionRules) {
-  MemoryResultList list;
+TEST(KeywordTable, SelectionRules) {
+  KeywordTable list;
   EXPECT_EQ(list.GetCurrentSelection(), -1);
   list.AppendRow("1");
   list.AppendRow("2");
@@ -324,8 +324,8 @@ TEST(MemoryResultList, SelectionRules) {
 
 // Appends, duplicate tests, deletions and reorders from several threads at once: every
 // operation stays whole and the index never disagrees with the cells.
-TEST(MemoryResultList, OperationsAreAtomicUnderConcurrentCallers) {
-  MemoryResultList list;
+TEST(KeywordTable, OperationsAreAtomicUnderConcurrentCallers) {
+  KeywordTable list;
   constexpr int kWords = 2000;
   auto appender = [&](int offset) {
     for (int i = 0; i < kWords; ++i) {

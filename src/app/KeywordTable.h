@@ -16,9 +16,9 @@
 
 namespace kwq {
 
-class MemoryResultList : public ResultList, public ListChangeSource {
+class KeywordTable : public ResultList, public ListChangeSource {
  public:
-  MemoryResultList();
+  KeywordTable();
 
   int RowCount() override;
   int ColumnCount() override;

@@ -13,284 +13,274 @@ KeywordTable::KeywordTable() {
   }
 }
 
-int KeywordTable::RowCount() {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(rows_.size());
+bool KeywordTable::Carry(const std::function<void()>& work) {
+  if (!carrier_) {
+    work();
+    return true;
+  }
+  return carrier_(work);
 }
 
-int KeywordTable::ColumnCount() { return kColumnCount; }
+void KeywordTable::NoteAppendedFrom(int first) {
+  const int last = static_cast<int>(rows_.size()) - 1;
+  if (listener_ && first <= last) listener_->RowsAppended(first, last);
+}
 
-int KeywordTable::AppendRow(const Text& numberText) {
-  KeywordRow cells;
-  cells[kColNumber] = numberText;
-  std::lock_guard lock(mutex_);
-  return AppendLocked(cells);
+int KeywordTable::RowCount() {
+  int count = 0;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    count = static_cast<int>(rows_.size());
+  });
+  return count;
 }
 
 Text KeywordTable::GetCellText(int row, int column) {
-  std::lock_guard lock(mutex_);
-  if (!Exists(row) || column < 0 || column >= kColumnCount) return {};
-  return Text(rows_[row].cells[column]);
-}
-
-void KeywordTable::SetCellText(int row, int column, const Text& text) {
-  std::lock_guard lock(mutex_);
-  if (!Exists(row) || column < 0 || column >= kColumnCount) return;
-  PackedCells& cells = rows_[row].cells;
-  if (column == kColKeyword) {
-    IndexRemove(cells[column]);
-    IndexAdd(text);
-  }
-  cells.Set(column, text);
-  ChangedFrom(row);
+  Text text;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (Exists(row) && column >= 0 && column < kColumnCount) text = rows_[row].cells[column];
+  });
+  return text;
 }
 
 int KeywordTable::GetCheckState(int row) {
-  std::lock_guard lock(mutex_);
-  return Exists(row) ? rows_[row].checkState : -1;
+  int state = -1;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (Exists(row)) state = rows_[row].checkState;
+  });
+  return state;
 }
 
 void KeywordTable::SetCheckState(int row, int state) {
-  std::lock_guard lock(mutex_);
-  if (!Exists(row)) return;
-  rows_[row].checkState = state ? 1 : 0;
-  ChangedFrom(row);
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (!Exists(row)) return;
+    rows_[row].checkState = state ? 1 : 0;
+    ChangedFrom(row);
+    if (listener_) listener_->ChecksChanged(row, row);
+  });
 }
 
-int KeywordTable::GetItemValue(int row) {
-  std::lock_guard lock(mutex_);
-  return Exists(row) ? rows_[row].itemValue : 0;
-}
-
-void KeywordTable::SetItemValue(int row, int value) {
-  std::lock_guard lock(mutex_);
-  if (Exists(row)) rows_[row].itemValue = value;
-}
-
-int KeywordTable::GetCellPicture(int row, int column) {
-  std::lock_guard lock(mutex_);
-  if (!Exists(row) || column < 0 || column >= kColumnCount) return 0;
-  const auto& pictures = rows_[row].pictures;
-  return pictures ? (*pictures)[column] : 0;
-}
-
-void KeywordTable::SetCellPicture(int row, int column, int picture) {
-  std::lock_guard lock(mutex_);
-  if (!Exists(row) || column < 0 || column >= kColumnCount) return;
-  auto& pictures = rows_[row].pictures;
-  if (!pictures) {
-    if (picture == 0) return;
-    pictures = std::make_unique<std::array<int, kColumnCount>>();
-  }
-  (*pictures)[column] = picture;
-}
-
-void KeywordTable::DeleteRow(int row) {
-  std::lock_guard lock(mutex_);
-  if (!Exists(row)) return;
-  IndexRemove(rows_[row].cells[kColKeyword]);
-  rows_.erase(rows_.begin() + row);
-  ChangedFrom(row);
-  // The selection follows its row, as in a list view.
-  if (selection_ == row) {
-    selection_ = -1;
-  } else if (selection_ > row) {
-    --selection_;
-  }
-}
-
-void KeywordTable::DeleteAllRows() {
-  std::lock_guard lock(mutex_);
-  rows_.clear();
-  keywordCounts_.clear();
-  ChangedFrom(0);
-  selection_ = -1;
-}
-
-void KeywordTable::ScrollIntoView(int row) {
-  std::lock_guard lock(mutex_);
-  lastScrolled_ = row;
-}
-
-int KeywordTable::LastScrolledRow() {
-  std::lock_guard lock(mutex_);
-  return lastScrolled_;
+void KeywordTable::SetCheckStates(const std::vector<int>& states) {
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    const std::size_t n = std::min(states.size(), rows_.size());
+    for (std::size_t row = 0; row < n; ++row) rows_[row].checkState = states[row] ? 1 : 0;
+    if (n == 0) return;
+    ChangedFrom(0);
+    if (listener_) listener_->ChecksChanged(0, static_cast<int>(n) - 1);
+  });
 }
 
 Text KeywordTable::GetColumnTitle(int column) {
-  std::lock_guard lock(mutex_);
-  if (column < 0 || column >= kColumnCount) return {};
-  return titles_[column];
+  Text title;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (column >= 0 && column < kColumnCount) title = titles_[column];
+  });
+  return title;
 }
 
 void KeywordTable::SetColumnTitle(int column, const Text& title) {
-  std::lock_guard lock(mutex_);
-  if (column < 0 || column >= kColumnCount) return;
-  titles_[column] = title;
-  titlesChanged_ = true;
-  ++revision_;
-}
-
-int KeywordTable::GetCurrentSelection() {
-  std::lock_guard lock(mutex_);
-  return selection_;
-}
-
-void KeywordTable::SetCurrentSelection(int row) {
-  std::lock_guard lock(mutex_);
-  if (row < 0) {
-    selection_ = -1;
-  } else if (Exists(row)) {
-    selection_ = row;
-  }
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (column < 0 || column >= kColumnCount) return;
+    titles_[column] = title;
+    titlesChanged_ = true;
+    ++revision_;
+    if (listener_) listener_->TitleChanged(column);
+  });
 }
 
 int KeywordTable::AppendFullRow(const KeywordRow& cells) {
-  std::lock_guard lock(mutex_);
-  return AppendLocked(cells);
-}
-
-int KeywordTable::AppendRowIfNewKeyword(const KeywordRow& cells) {
-  std::lock_guard lock(mutex_);
-  return IndexAddIfNew(Hashed(cells[kColKeyword])) ? PushLocked(PackedCells(cells)) : -1;
+  int row = -1;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    row = AppendLocked(cells);
+    NoteAppendedFrom(row);
+  });
+  return row;
 }
 
 std::vector<int> KeywordTable::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
                                                       int firstNumber) {
-  std::vector<int> added;
-  added.reserve(rows.size());
-  std::lock_guard lock(mutex_);
-  for (KeywordRow& cells : rows) {
-    if (!IndexAddIfNew(Hashed(cells[kColKeyword]))) {
-      added.push_back(-1);
-      continue;
-    }
-    cells[kColNumber] = std::to_string(firstNumber++);
-    added.push_back(PushLocked(PackedCells(cells)));
-  }
-  return added;
+  std::vector<PackedCells> packed;
+  packed.reserve(rows.size());
+  for (const KeywordRow& cells : rows) packed.emplace_back(cells);
+  return AppendPackedRowsIfNewKeyword(std::move(packed), firstNumber);
 }
 
 std::vector<int> KeywordTable::AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
                                                             int firstNumber) {
   std::vector<int> added;
-  added.reserve(rows.size());
-  std::lock_guard lock(mutex_);
-  // Nearly every look-up waits for memory: each keyword is hashed and its slot asked for a
-  // few rows ahead, so that the waits overlap.
-  constexpr std::size_t kAhead = 8;
-  std::array<HashedKeyword, kAhead> ahead;
-  const auto readAhead = [&](std::size_t i) {
-    if (i >= rows.size()) return;
-    ahead[i % kAhead] = Hashed(rows[i][kColKeyword]);
-    keywordCounts_.prefetch(ahead[i % kAhead]);
-  };
-  for (std::size_t i = 0; i < kAhead; ++i) readAhead(i);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const HashedKeyword keyword = ahead[i % kAhead];
-    readAhead(i + kAhead);
-    PackedCells& cells = rows[i];
-    if (!IndexAddIfNew(keyword)) {
-      added.push_back(-1);
-      continue;
+  Carry([&] {
+    added.reserve(rows.size());
+    std::lock_guard lock(mutex_);
+    const int first = static_cast<int>(rows_.size());
+    // Nearly every look-up waits for memory: each keyword is hashed and its slot asked for a
+    // few rows ahead, so that the waits overlap.
+    constexpr std::size_t kAhead = 8;
+    std::array<HashedKeyword, kAhead> ahead;
+    const auto readAhead = [&](std::size_t i) {
+      if (i >= rows.size()) return;
+      ahead[i % kAhead] = Hashed(rows[i][kColKeyword]);
+      keywordCounts_.prefetch(ahead[i % kAhead]);
+    };
+    for (std::size_t i = 0; i < kAhead; ++i) readAhead(i);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const HashedKeyword keyword = ahead[i % kAhead];
+      readAhead(i + kAhead);
+      PackedCells& cells = rows[i];
+      if (!IndexAddIfNew(keyword)) {
+        added.push_back(-1);
+        continue;
+      }
+      char number[kMaxNumberChars];
+      cells.Set(kColNumber, {number, WriteIntegerText(firstNumber++, number)});
+      added.push_back(PushLocked(std::move(cells)));
     }
-    char number[kMaxNumberChars];
-    cells.Set(kColNumber, {number, WriteIntegerText(firstNumber++, number)});
-    added.push_back(PushLocked(std::move(cells)));
-  }
+    NoteAppendedFrom(first);
+  });
   return added;
 }
 
 int KeywordTable::FindKeyword(std::string_view trimmedKeyword) {
-  std::lock_guard lock(mutex_);
-  if (!keywordCounts_.contains(trimmedKeyword)) return -1;
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    if (TrimSpaces(rows_[row].cells[kColKeyword]) == trimmedKeyword) return static_cast<int>(row);
-  }
-  return -1;
+  int found = -1;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (!keywordCounts_.contains(trimmedKeyword)) return;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+      if (TrimSpaces(rows_[row].cells[kColKeyword]) == trimmedKeyword) {
+        found = static_cast<int>(row);
+        return;
+      }
+    }
+  });
+  return found;
 }
 
 std::vector<Text> KeywordTable::ReadColumn(int column) {
-  std::lock_guard lock(mutex_);
   std::vector<Text> texts;
-  if (column < 0 || column >= kColumnCount) return texts;
-  texts.reserve(rows_.size());
-  for (const Row& row : rows_) texts.emplace_back(row.cells[column]);
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (column < 0 || column >= kColumnCount) return;
+    texts.reserve(rows_.size());
+    for (const Row& row : rows_) texts.emplace_back(row.cells[column]);
+  });
   return texts;
 }
 
 std::vector<PackedColumn> KeywordTable::ReadPackedColumns() {
-  std::lock_guard lock(mutex_);
-  // Two passes over the rows (sizes, then texts) for all columns at once: a pass per column
-  // would walk the whole table eleven times.
-  std::array<std::size_t, kColumnCount> bytes{};
-  for (const Row& row : rows_) {
-    for (int column = 0; column < kColumnCount; ++column) bytes[column] += row.cells[column].size();
-  }
-  std::vector<PackedColumn> columns(kColumnCount);
-  for (int column = 0; column < kColumnCount; ++column) {
-    columns[column].Reserve(rows_.size(), bytes[column]);
-  }
-  for (const Row& row : rows_) {
-    for (int column = 0; column < kColumnCount; ++column) columns[column].Append(row.cells[column]);
-  }
+  std::vector<PackedColumn> columns;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    // Two passes over the rows (sizes, then texts) for all columns at once: a pass per
+    // column would walk the whole table eleven times.
+    std::array<std::size_t, kColumnCount> bytes{};
+    for (const Row& row : rows_) {
+      for (int column = 0; column < kColumnCount; ++column) {
+        bytes[column] += row.cells[column].size();
+      }
+    }
+    columns.resize(kColumnCount);
+    for (int column = 0; column < kColumnCount; ++column) {
+      columns[column].Reserve(rows_.size(), bytes[column]);
+    }
+    for (const Row& row : rows_) {
+      for (int column = 0; column < kColumnCount; ++column) {
+        columns[column].Append(row.cells[column]);
+      }
+    }
+  });
   return columns;
 }
 
 void KeywordTable::WriteColumn(int column, const std::vector<Text>& texts) {
-  std::lock_guard lock(mutex_);
-  if (column < 0 || column >= kColumnCount) return;
-  const std::size_t n = std::min(texts.size(), rows_.size());
-  if (n > 0) ChangedFrom(0);
-  for (std::size_t row = 0; row < n; ++row) {
-    PackedCells& cells = rows_[row].cells;
-    if (column == kColKeyword) {
-      IndexRemove(cells[column]);
-      IndexAdd(texts[row]);
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (column < 0 || column >= kColumnCount) return;
+    const std::size_t n = std::min(texts.size(), rows_.size());
+    if (n == 0) return;
+    ChangedFrom(0);
+    for (std::size_t row = 0; row < n; ++row) {
+      PackedCells& cells = rows_[row].cells;
+      if (column == kColKeyword) {
+        IndexRemove(cells[column]);
+        IndexAdd(texts[row]);
+      }
+      cells.Set(column, texts[row]);
     }
-    cells.Set(column, texts[row]);
-  }
+    if (listener_) listener_->CellsChanged(0, static_cast<int>(n) - 1, column, column);
+  });
 }
 
 std::vector<ListRow> KeywordTable::ReadRows() {
-  std::lock_guard lock(mutex_);
   std::vector<ListRow> out;
-  out.reserve(rows_.size());
-  for (const Row& row : rows_) out.push_back(row.Unpack());
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    out.reserve(rows_.size());
+    for (const Row& row : rows_) out.push_back(row.Unpack());
+  });
   return out;
+}
+
+void KeywordTable::RenumberRows() {
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (rows_.empty()) return;
+    char number[24];
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+      const auto end = std::to_chars(number, number + sizeof number, row + 1).ptr;
+      rows_[row].cells.Set(kColNumber, std::string_view(number, end - number));
+    }
+    ChangedFrom(0);
+    if (listener_) {
+      listener_->CellsChanged(0, static_cast<int>(rows_.size()) - 1, kColNumber, kColNumber);
+    }
+  });
+}
+
+void KeywordTable::DeleteAllRows() {
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (listener_) listener_->AllRowsAboutToBeRemoved();
+    rows_.clear();
+    keywordCounts_.clear();
+    ChangedFrom(0);
+    if (listener_) listener_->AllRowsRemoved();
+  });
 }
 
 void KeywordTable::DeleteRows(std::vector<int> rows) { TakeRows(std::move(rows)); }
 
 std::vector<PlacedRow> KeywordTable::TakeRows(std::vector<int> rows) {
-  std::lock_guard lock(mutex_);
-  std::vector<char> doomed(rows_.size(), 0);
-  for (int row : rows) {
-    if (Exists(row)) doomed[row] = 1;
-  }
-  return TakeLocked(doomed);
+  std::vector<PlacedRow> taken;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    std::vector<char> doomed(rows_.size(), 0);
+    for (int row : rows) {
+      if (Exists(row)) doomed[row] = 1;
+    }
+    taken = TakeLocked(doomed);
+  });
+  return taken;
 }
 
 std::vector<PlacedRow> KeywordTable::DeleteRowsWhere(const RowTest& doomed) {
-  std::lock_guard lock(mutex_);
-  std::vector<char> flags(rows_.size(), 0);
-  KeywordRow cells;
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    rows_[row].cells.UnpackInto(cells);
-    flags[row] = doomed(cells);
-  }
-  return TakeLocked(flags);
-}
-
-std::vector<int> KeywordTable::RowsWhere(const RowTest& test) {
-  std::lock_guard lock(mutex_);
-  std::vector<int> picked;
-  KeywordRow cells;
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    rows_[row].cells.UnpackInto(cells);
-    if (test(cells)) picked.push_back(static_cast<int>(row));
-  }
-  return picked;
+  std::vector<PlacedRow> taken;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    std::vector<char> flags(rows_.size(), 0);
+    KeywordRow cells;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+      rows_[row].cells.UnpackInto(cells);
+      flags[row] = doomed(cells);
+    }
+    taken = TakeLocked(flags);
+  });
+  return taken;
 }
 
 std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed) {
@@ -298,26 +288,30 @@ std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed)
   const auto firstDoomed = std::find(doomed.begin(), doomed.end(), 1);
   if (firstDoomed == doomed.end()) return taken;
   const auto first = static_cast<std::size_t>(firstDoomed - doomed.begin());
-  ChangedFrom(static_cast<int>(first));
   const auto doomedCount = static_cast<std::size_t>(std::count(firstDoomed, doomed.end(), 1));
+  std::vector<int> indexes;
+  if (listener_) {
+    indexes.reserve(doomedCount);
+    for (std::size_t row = first; row < doomed.size(); ++row) {
+      if (doomed[row]) indexes.push_back(static_cast<int>(row));
+    }
+    listener_->RowsAboutToBeRemoved(indexes);
+  }
+  ChangedFrom(static_cast<int>(first));
   taken.reserve(doomedCount);
-  int newSelection = selection_ < static_cast<int>(first) ? selection_ : -1;
   auto out = rows_.begin() + static_cast<std::ptrdiff_t>(first);
-  std::size_t kept = first;
   std::size_t row = first;
   for (auto in = out; in != rows_.end(); ++in, ++row) {
     if (doomed[row]) {
       taken.push_back({static_cast<int>(row), std::move(*in)});
       continue;
     }
-    if (static_cast<int>(row) == selection_) newSelection = static_cast<int>(kept);
     if (out != in) *out = std::move(*in);
     ++out;
-    ++kept;
   }
   rows_.erase(out, rows_.end());
-  selection_ = newSelection;
   IndexRemoveAll(taken);
+  if (listener_) listener_->RowsRemoved(indexes);
   return taken;
 }
 
@@ -343,76 +337,71 @@ void KeywordTable::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
 }
 
 void KeywordTable::InsertRows(std::vector<PlacedRow> rows) {
-  std::lock_guard lock(mutex_);
-  if (rows.empty()) return;
-  ChangedFrom(std::max(0, std::min(rows.front().index, static_cast<int>(rows_.size()))));
-  // One merge of the old rows and the returning ones: inserting one by one into the
-  // middle would move the rows below once per returning row.
-  std::deque<Row> merged;
-  std::size_t old = 0;
-  int lastIndex = -1;
-  int newSelection = selection_;
-  for (PlacedRow& placed : rows) {
-    if (placed.index <= lastIndex) continue;
-    lastIndex = placed.index;
-    while (static_cast<int>(merged.size()) < placed.index && old < rows_.size()) {
-      merged.push_back(std::move(rows_[old++]));
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    // Only the rows in ascending order of index go back, each to its index or after the last
+    // row: `at` is where each will stand.
+    std::vector<PlacedRow> accepted;
+    std::vector<int> at;
+    accepted.reserve(rows.size());
+    at.reserve(rows.size());
+    int lastIndex = -1;
+    for (PlacedRow& placed : rows) {
+      if (placed.index <= lastIndex) continue;
+      lastIndex = placed.index;
+      at.push_back(std::min(placed.index, static_cast<int>(rows_.size() + at.size())));
+      accepted.push_back(std::move(placed));
     }
-    // The selection follows its row down as rows go back above it.
-    if (selection_ >= 0 && static_cast<std::size_t>(selection_) >= old) ++newSelection;
-    IndexAdd(placed.row.cells[kColKeyword]);
-    merged.push_back(std::move(placed.row));
-  }
-  while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
-  rows_.swap(merged);
-  selection_ = newSelection;
+    if (accepted.empty()) return;
+    if (listener_) listener_->RowsAboutToBeInserted(at);
+    ChangedFrom(at.front());
+    // One merge of the old rows and the returning ones: inserting one by one into the
+    // middle would move the rows below once per returning row.
+    std::deque<Row> merged;
+    std::size_t old = 0;
+    for (PlacedRow& placed : accepted) {
+      while (static_cast<int>(merged.size()) < placed.index && old < rows_.size()) {
+        merged.push_back(std::move(rows_[old++]));
+      }
+      IndexAdd(placed.row.cells[kColKeyword]);
+      merged.push_back(std::move(placed.row));
+    }
+    while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
+    rows_.swap(merged);
+    if (listener_) listener_->RowsInserted(at);
+  });
 }
 
 void KeywordTable::PermuteRows(const std::vector<int>& order) {
-  std::lock_guard lock(mutex_);
-  const std::size_t n = order.size();
-  if (n > rows_.size()) return;
-  std::vector<char> seen(n, 0);
-  for (int source : order) {
-    if (source < 0 || static_cast<std::size_t>(source) >= n || seen[source]) return;
-    seen[source] = 1;
-  }
-  ChangedFrom(0);
-  // In place, one cycle of the permutation at a time: no second copy of the table.
-  std::vector<char> placed(n, 0);
-  for (std::size_t start = 0; start < n; ++start) {
-    if (placed[start]) continue;
-    Row held = std::move(rows_[start]);
-    std::size_t target = start;
-    for (;;) {
-      placed[target] = 1;
-      const auto source = static_cast<std::size_t>(order[target]);
-      if (source == start) {
-        rows_[target] = std::move(held);
-        break;
-      }
-      rows_[target] = std::move(rows_[source]);
-      target = source;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    const std::size_t n = order.size();
+    if (n > rows_.size()) return;
+    std::vector<char> seen(n, 0);
+    for (int source : order) {
+      if (source < 0 || static_cast<std::size_t>(source) >= n || seen[source]) return;
+      seen[source] = 1;
     }
-  }
-  // The selection stays on its index: the sort decides where it goes afterwards.
-}
-
-void KeywordTable::SetCheckStates(const std::vector<int>& states) {
-  std::lock_guard lock(mutex_);
-  const std::size_t n = std::min(states.size(), rows_.size());
-  for (std::size_t row = 0; row < n; ++row) rows_[row].checkState = states[row] ? 1 : 0;
-  if (n > 0) ChangedFrom(0);
-}
-
-void KeywordTable::RenumberRows() {
-  std::lock_guard lock(mutex_);
-  char number[24];
-  for (std::size_t row = 0; row < rows_.size(); ++row) {
-    const auto end = std::to_chars(number, number + sizeof number, row + 1).ptr;
-    rows_[row].cells.Set(kColNumber, std::string_view(number, end - number));
-  }
-  if (!rows_.empty()) ChangedFrom(0);
+    ChangedFrom(0);
+    // In place, one cycle of the permutation at a time: no second copy of the table.
+    std::vector<char> placed(n, 0);
+    for (std::size_t start = 0; start < n; ++start) {
+      if (placed[start]) continue;
+      Row held = std::move(rows_[start]);
+      std::size_t target = start;
+      for (;;) {
+        placed[target] = 1;
+        const auto source = static_cast<std::size_t>(order[target]);
+        if (source == start) {
+          rows_[target] = std::move(held);
+          break;
+        }
+        rows_[target] = std::move(rows_[source]);
+        target = source;
+      }
+    }
+    if (listener_) listener_->RowsMoved(order);
+  });
 }
 
 int KeywordTable::AppendLocked(const KeywordRow& cells) {
@@ -477,7 +466,7 @@ ListChanges KeywordTable::TakeChanges() {
   changes.firstChangedRow = std::min(firstChangedRow_, changes.rowCount);
   changes.rows.reserve(rows_.size() - changes.firstChangedRow);
   for (auto row = rows_.begin() + changes.firstChangedRow; row != rows_.end(); ++row) {
-    changes.rows.push_back({row->cells.Unpack(), row->checkState, row->itemValue});
+    changes.rows.push_back({row->cells.Unpack(), row->checkState});
   }
   if (titlesChanged_) changes.titles = titles_;
   firstChangedRow_ = kNoChange;

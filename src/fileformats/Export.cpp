@@ -89,7 +89,7 @@ bool SayExportOutcome(std::error_code error, const fs::path& path, Reporter& rep
   return true;
 }
 
-bool ExportList(ResultList& list, DesktopServices& desktop, Reporter& reports) {
+bool ExportList(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
   // Read before the dialog: the file holds the list as it was at the click.
   const ListColumns table = ReadListColumns(list);
   const std::optional<fs::path> path = AskExportPath(desktop);

@@ -25,7 +25,7 @@ Text IgnoredColumnsNote(const std::vector<Text>& titles) {
 
 }  // namespace
 
-void OpenTable(ResultList& list, DesktopServices& desktop, Reporter& reports) {
+void OpenTable(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
   std::vector<std::string> fileTypes = {"表格 (*.xls *.xlsx *.csv)"};
   for (const FileType& type : kFileTypes) fileTypes.emplace_back(type.filter);
   fileTypes.emplace_back("所有文件 (*)");

@@ -38,7 +38,7 @@ bool CheckCodePageSupport(Dialogs& dialogs, const char* converter) {
 Program::Program(ProgramOptions options)
     : dialogs_(options.dialogs ? *options.dialogs : realDialogs_),
       ui_(&uiContext_, wake_),
-      model_(ui_),
+      model_(table_, ui_),
       window_(model_),
       controls_(window_, ui_, dialogs_),
       desktop_(&window_, dialogs_),
@@ -47,7 +47,7 @@ Program::Program(ProgramOptions options)
       context_{search_,
                session_,
                [this] { return controls_.ReadSearchOrder(); },
-               model_,
+               table_,
                controls_,
                cookies_,
                options.clock ? *options.clock : SystemClock::Instance(),
@@ -103,45 +103,45 @@ void Program::BindEvents() {
   QObject::connect(&window_, &MainWindow::searchClicked, context,
                    command([this] { StartSearch(context_); }));
   QObject::connect(&window_, &MainWindow::filterClicked, context, command([this] {
-    StartFilter({filterLock_, [this] { return controls_.ReadFilterPanel(); }, model_, controls_},
+    StartFilter({filterLock_, [this] { return controls_.ReadFilterPanel(); }, table_, controls_},
                 workers_, KeepFilterRemovals(undo_));
   }));
   QObject::connect(&window_, &MainWindow::exportClicked, context, command([this] {
-    ExportInBackground({&window_, model_, desktop_, controls_, workers_, ui_},
+    ExportInBackground({&window_, table_, desktop_, controls_, workers_, ui_},
                        [this](std::uint64_t revision) {
                          if (keeper_) keeper_->MarkSaved(revision);
                        });
   }));
   QObject::connect(&window_, &MainWindow::openClicked, context,
-                   command([this] { OpenTable(model_, desktop_, controls_); }));
+                   command([this] { OpenTable(table_, desktop_, controls_); }));
   QObject::connect(&window_, &MainWindow::opportunityClicked, context,
                    [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context, [this](int column) {
     window_.ShowUndoNote({});
-    SortByColumn(model_, column);
+    SortByColumn(table_, column);
   });
   QObject::connect(&model_, &ResultListModel::checkToggled, context, [this](int row, int state) {
-    OnRowCheckToggled(rangeCheck_, model_, row, state);
+    OnRowCheckToggled(rangeCheck_, table_, row, state);
   });
 
   const auto bind = [&](MainWindow::MenuItem item, auto routine) {
     QObject::connect(window_.MenuAction(item), &QAction::triggered, context, command(routine));
   };
-  bind(MainWindow::kCopyChecked, [this] { CopyCheckedKeywords(model_, desktop_, controls_); });
-  bind(MainWindow::kCheckAll, [this] { CheckAllRows(model_); });
-  bind(MainWindow::kInvertChecks, [this] { InvertChecks(model_); });
-  bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(model_); });
+  bind(MainWindow::kCopyChecked, [this] { CopyCheckedKeywords(table_, desktop_, controls_); });
+  bind(MainWindow::kCheckAll, [this] { CheckAllRows(table_); });
+  bind(MainWindow::kInvertChecks, [this] { InvertChecks(table_); });
+  bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(table_); });
   bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(rangeCheck_, controls_); });
   bind(MainWindow::kClearList, [this] {
-    ClearListUndoable(model_, undo_);
+    ClearListUndoable(table_, undo_);
     if (keeper_) keeper_->MarkSaved();
   });
-  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRowsUndoable(model_, undo_); });
+  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRowsUndoable(table_, undo_); });
   bind(MainWindow::kPause, [this] { PauseQuery(search_); });
   bind(MainWindow::kStop, [this] { StopQuery(search_); });
   bind(MainWindow::kResume, [this] { ResumeQuery(search_); });
   QObject::connect(window_.UndoAction(), &QAction::triggered, context,
-                   command([this] { undo_.UndoLast(model_); }));
+                   command([this] { undo_.UndoLast(table_); }));
   QObject::connect(window_.ResumeUnfinishedAction(), &QAction::triggered, context,
                    command([this] { ResumeUnfinished(); }));
   QObject::connect(window_.TrendAction(), &QAction::triggered, context, [this] { ShowTrend(); });
@@ -168,7 +168,7 @@ void Program::RefreshRunProgress() {
 }
 
 void Program::CheckBannedRows() {
-  const int rows = CheckRowsWithBannedWords(model_, *analysis_->BannedWords().Matcher());
+  const int rows = CheckRowsWithBannedWords(table_, *analysis_->BannedWords().Matcher());
   dialogs_.ShowMessage(&window_, QStringLiteral("已勾选 %1 行含违禁词的关键词").arg(rows));
 }
 
@@ -251,7 +251,7 @@ void Program::OfferStoredList() {
   if (!store_ || keeper_) return;
   if (!storeSetAsideNote_.isEmpty()) dialogs_.ShowMessage(&window_, storeSetAsideNote_);
   // Made first: what is restored below is not saved yet.
-  keeper_ = std::make_unique<ListKeeper>(*store_, model_, [this] { return tracker_.Unfinished(); });
+  keeper_ = std::make_unique<ListKeeper>(*store_, table_, [this] { return tracker_.Unfinished(); });
   StoredList stored = store_->Load();
   const bool unsavedRows = !stored.saved && !stored.rows.empty();
   const bool restore =
@@ -262,11 +262,11 @@ void Program::OfferStoredList() {
   if (restore || !unsavedRows) tracker_.RestoreUnfinished(std::move(stored.unfinished));
   if (restore) {
     for (int column = 0; column < kColumnCount; ++column) {
-      model_.SetColumnTitle(column, stored.titles[column]);
+      table_.SetColumnTitle(column, stored.titles[column]);
     }
     for (const ListRow& row : stored.rows) {
-      const int index = model_.AppendFullRow(row.cells);
-      if (row.checkState) model_.SetCheckState(index, 1);
+      const int index = table_.AppendFullRow(row.cells);
+      if (row.checkState) table_.SetCheckState(index, 1);
     }
   } else {
     store_->Erase();

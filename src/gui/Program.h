@@ -73,6 +73,8 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   MainWindow& Window() { return window_; }
+  // The keyword table, and the model the window shows it through.
+  KeywordTable& Table() { return table_; }
   ResultListModel& List() { return model_; }
   // The program's wake-up: closing the program wakes every wait through it.
   WakeSignal& Wake() { return wake_; }
@@ -128,6 +130,7 @@ class Program {
   Dialogs& dialogs_;
   QObject uiContext_;  // the UI thread's end of calls carried from workers
   UiThread ui_;
+  KeywordTable table_;
   ResultListModel model_;
   MainWindow window_;
   MainWindowControls controls_;

@@ -67,7 +67,7 @@ void StartFilter(const FilterContext& ctx, WorkerThreads& workers,
 }
 
 void FilterWorker(const FilterContext& ctx, const FilterRemovalListener& onRemoved) {
-  ResultList& list = ctx.list;
+  KeywordTable& list = ctx.list;
   {
     std::lock_guard lock(ctx.lock);
     const FilterPanel panel = ctx.panel();

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/KeywordTable.h"
 #include "app/Reporter.h"
-#include "app/ResultList.h"
 #include "app/RunLock.h"
 #include "app/WorkerThreads.h"
 #include "text/TextFinder.h"
@@ -66,7 +66,7 @@ using FilterRemovalListener = std::function<void(FilterRemoval)>;
 struct FilterContext {
   RunLock& lock;
   FilterPanelSource panel;
-  ResultList& list;
+  KeywordTable& list;
   Reporter& reports;
 };
 

@@ -9,7 +9,7 @@ namespace {
 
 // The check state of every row. Read row by row: each read is cheap, while a whole-row
 // read would copy every cell of the table just for these.
-std::vector<int> ReadCheckStates(ResultList& list) {
+std::vector<int> ReadCheckStates(KeywordTable& list) {
   const int rowCount = list.RowCount();
   std::vector<int> states(rowCount);
   for (int row = 0; row < rowCount; ++row) states[row] = list.GetCheckState(row);
@@ -18,7 +18,7 @@ std::vector<int> ReadCheckStates(ResultList& list) {
 
 }  // namespace
 
-void CopyCheckedKeywords(ResultList& list, DesktopServices& desktop, Reporter& reports) {
+void CopyCheckedKeywords(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
   const std::vector<int> states = ReadCheckStates(list);
   const std::vector<Text> keywords = list.ReadColumn(kColKeyword);
   Text text;
@@ -32,24 +32,26 @@ void CopyCheckedKeywords(ResultList& list, DesktopServices& desktop, Reporter& r
   reports.ShowMessage(Gbk("复制成功"));
 }
 
-void CheckAllRows(ResultList& list) { list.SetCheckStates(std::vector<int>(list.RowCount(), 1)); }
+void CheckAllRows(KeywordTable& list) { list.SetCheckStates(std::vector<int>(list.RowCount(), 1)); }
 
-void UncheckAllRows(ResultList& list) { list.SetCheckStates(std::vector<int>(list.RowCount(), 0)); }
+void UncheckAllRows(KeywordTable& list) {
+  list.SetCheckStates(std::vector<int>(list.RowCount(), 0));
+}
 
-void InvertChecks(ResultList& list) {
+void InvertChecks(KeywordTable& list) {
   std::vector<int> states = ReadCheckStates(list);
   for (int& state : states) state = state == 0 ? 1 : 0;
   list.SetCheckStates(states);
 }
 
-void ClearList(ResultList& list) { list.DeleteAllRows(); }
+void ClearList(KeywordTable& list) { list.DeleteAllRows(); }
 
-void DeleteCheckedRows(ResultList& list) {
+void DeleteCheckedRows(KeywordTable& list) {
   std::vector<int> checked = CheckedRows(list);
   if (!checked.empty()) list.DeleteRows(std::move(checked));
 }
 
-std::vector<int> CheckedRows(ResultList& list) {
+std::vector<int> CheckedRows(KeywordTable& list) {
   const std::vector<int> states = ReadCheckStates(list);
   std::vector<int> checked;
   for (std::size_t row = 0; row < states.size(); ++row) {
@@ -63,7 +65,7 @@ void BeginRangeCheck(RangeCheck& state, Reporter& reports) {
   reports.ShowMessage(Gbk("您选择列表框的选项就可以了"));
 }
 
-void OnRowCheckToggled(RangeCheck& state, ResultList& list, int row, int newState) {
+void OnRowCheckToggled(RangeCheck& state, KeywordTable& list, int row, int newState) {
   if (state.mode != 1 || newState != 1) return;
   if (state.firstRow == -1) {
     state.firstRow = row;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "app/DesktopServices.h"
+#include "app/KeywordTable.h"
 #include "app/Reporter.h"
-#include "app/ResultList.h"
 
 namespace kwq {
 
@@ -20,20 +20,20 @@ struct RangeCheck {
 
 // Puts the keywords of the checked rows on the clipboard, each followed by CR LF, top to
 // bottom (the empty text when none is checked), then shows "复制成功".
-void CopyCheckedKeywords(ResultList& list, DesktopServices& desktop, Reporter& reports);
+void CopyCheckedKeywords(KeywordTable& list, DesktopServices& desktop, Reporter& reports);
 
-void CheckAllRows(ResultList& list);
-void UncheckAllRows(ResultList& list);
+void CheckAllRows(KeywordTable& list);
+void UncheckAllRows(KeywordTable& list);
 // Checked rows become unchecked and unchecked rows checked.
-void InvertChecks(ResultList& list);
+void InvertChecks(KeywordTable& list);
 
 // Deletes every row; titles keep their sort arrows and a range check under way stays so.
-void ClearList(ResultList& list);
+void ClearList(KeywordTable& list);
 
 // Deletes the checked rows; the others keep their order and their numbers.
-void DeleteCheckedRows(ResultList& list);
+void DeleteCheckedRows(KeywordTable& list);
 // The indexes of the checked rows, ascending.
-std::vector<int> CheckedRows(ResultList& list);
+std::vector<int> CheckedRows(KeywordTable& list);
 
 // Starts a range check: the next two rows the seller ticks are its ends.
 void BeginRangeCheck(RangeCheck& state, Reporter& reports);
@@ -42,6 +42,6 @@ void BeginRangeCheck(RangeCheck& state, Reporter& reports);
 // During a range check the first ticked row is remembered; the second completes the
 // range: every row from the first down to the second is checked (only the first when the
 // second lies above it), and the range check ends.
-void OnRowCheckToggled(RangeCheck& state, ResultList& list, int row, int newState);
+void OnRowCheckToggled(RangeCheck& state, KeywordTable& list, int row, int newState);
 
 }  // namespace kwq

@@ -89,7 +89,7 @@ void SearchRun::FlushRows() {
   if (pendingRows_.empty()) return;
   std::vector<PackedCells> rows;
   rows.swap(pendingRows_);
-  for (int added : ctx_.list.AppendPackedRowsIfNewKeyword(std::move(rows), rowNumber_ + 1)) {
+  for (int added : ctx_.rows.AppendPackedRowsIfNewKeyword(std::move(rows), rowNumber_ + 1)) {
     if (added < 0) continue;
     ++rowNumber_;
     Report(&RunObserver::RowAdded);
@@ -218,7 +218,7 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
     KeywordRow row = answer.ParseRelatedWord(k);
     row[kColNumber] = NextRowNumber();
     row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
-    ctx_.list.AppendFullRow(row);
+    ctx_.rows.AppendFullRow(row);
     Report(&RunObserver::RowAdded);
     return false;
   }
@@ -228,7 +228,7 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
     row[kColNumber] = NextRowNumber();
     row[kColKeyword] = trimmedSeed;
     row[kColPopularity] = "0";
-    ctx_.list.AppendFullRow(row);
+    ctx_.rows.AppendFullRow(row);
     Report(&RunObserver::RowAdded);
   }
   return true;

@@ -5,7 +5,7 @@
 #include "app/Clock.h"
 #include "app/Hosts.h"
 #include "app/Reporter.h"
-#include "app/ResultList.h"
+#include "app/RowSink.h"
 #include "app/RunEvents.h"
 #include "app/WorkerThreads.h"
 #include "query/QuerySettings.h"
@@ -19,7 +19,7 @@ struct SearchContext {
   SearchControl& control;
   Session& session;
   SearchOrderSource order;  // the window's choices, asked for when a run starts
-  ResultList& list;
+  RowSink& rows;            // where the run puts its rows
   Reporter& reports;
   CookieStore& cookies;
   const Clock& clock;

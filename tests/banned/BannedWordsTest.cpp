@@ -202,8 +202,7 @@ TEST(BannedRows, ChecksRowsWithBannedWordsAndLeavesOthers) {
       {"保温杯", 0},
   };
   for (const auto& [keyword, checked] : rows) {
-    const int row = list.AppendRow("1");
-    list.SetCellText(row, kColKeyword, Utf8ToGbk(keyword));
+    const int row = list.AppendFullRow(KeywordRow{"1", Utf8ToGbk(keyword)});
     list.SetCheckState(row, checked);
   }
   const int count = CheckRowsWithBannedWords(list, MakeBannedWordMatcher({}));

@@ -28,7 +28,7 @@ using test::WriteBytes;
 constexpr std::time_t kFixedTime = 1700000000;
 
 // Writes the list in the format the name asks for, as the export does.
-void WriteList(ResultList& list, const fs::path& path) {
+void WriteList(KeywordTable& list, const fs::path& path) {
   const ListColumns table = ReadListColumns(list);
   switch (FormatOfPath(path.string())) {
     case FileFormat::kXlsx:

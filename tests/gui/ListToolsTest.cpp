@@ -36,11 +36,12 @@ class ListToolsTest : public ProgramFixture {
       cells[kColNumber] = std::to_string(++number);
       cells[kColKeyword] = Gbk(keyword);
       cells[kColPopularity] = popularity;
-      model().AppendFullRow(cells);
+      table().AppendFullRow(cells);
     }
     model().FlushAppends();
   }
   ResultListModel& model() { return program->List(); }
+  KeywordTable& table() { return program->Table(); }
   ResultView* view() { return window().List(); }
   void Choose(MainWindow::MenuItem item) { window().MenuAction(item)->trigger(); }
   void ClickHeader(int column) {
@@ -61,7 +62,7 @@ class ListToolsTest : public ProgramFixture {
   }
   std::vector<int> Checks() {
     std::vector<int> states;
-    for (int row = 0; row < model().RowCount(); ++row) states.push_back(model().GetCheckState(row));
+    for (int row = 0; row < table().RowCount(); ++row) states.push_back(table().GetCheckState(row));
     return states;
   }
   QString Title(int column) {
@@ -76,7 +77,7 @@ TEST_F(ListToolsTest, HeaderClicksSortMetricColumnsInTurn) {
   ClickHeader(kColPopularity);
   EXPECT_EQ(Column(kColKeyword), (QStringList{U("b"), U("c"), U("a")}));
   EXPECT_EQ(Title(kColPopularity), U("搜索人气↓"));
-  EXPECT_EQ(model().GetCurrentSelection(), 1);
+  EXPECT_EQ(model().CurrentSelection(), 1);
   EXPECT_EQ(view()->selectionModel()->selectedRows().value(0).row(), 1);
 
   ClickHeader(kColPopularity);
@@ -121,7 +122,7 @@ TEST_F(ListToolsTest, MenuCommandsWorkOnTheCheckBoxesAndRows) {
   EXPECT_EQ(Column(kColKeyword), (QStringList{U("k0"), U("k4")}));
   Choose(MainWindow::kClearList);
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(model().RowCount(), 0);
+  EXPECT_EQ(table().RowCount(), 0);
 }
 
 TEST_F(ListToolsTest, FilterButtonFiltersOnItsOwnThread) {
@@ -247,7 +248,7 @@ TEST_F(ListToolsTest, ExportWritesTheListAsItWasAtTheClickWhileTheWindowGoesOn) 
   EXPECT_EQ(program->Workers().Running(), 1);
 
   // The window answers while the file waits to be written.
-  model().SetCheckState(0, 1);
+  table().SetCheckState(0, 1);
   Choose(MainWindow::kDeleteChecked);
   ClickHeader(kColPopularity);
   Fill({{"d", "40"}});

@@ -56,7 +56,7 @@ class LongRunTest : public ProgramFixture {
   bool Finished() { return statusText() == U("关键词已经处理完毕"); }
   QStringList Keywords() {
     QStringList keywords;
-    for (const Text& keyword : program->List().ReadColumn(kColKeyword))
+    for (const Text& keyword : program->Table().ReadColumn(kColKeyword))
       keywords << ToQString(keyword);
     return keywords;
   }
@@ -118,7 +118,7 @@ TEST_F(LongRunTest, ResumeAfterAStopAsksTheSeedsLeft) {
   EXPECT_EQ(service.EncodedKeywords(),
             (std::vector<std::string>{"%64%72%65%73%73", "%73%6B%69%72%74", "%73%68%6F%65"}));
   EXPECT_EQ(Keywords(), (QStringList{U("连衣裙"), U("长裙"), U("半身裙"), U("鞋")}));
-  EXPECT_EQ(program->List().ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "1", "2"}));
+  EXPECT_EQ(program->Table().ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "1", "2"}));
   program->RefreshRunProgress();
   EXPECT_FALSE(resume->isEnabled()) << "nothing left";
 }
@@ -126,16 +126,16 @@ TEST_F(LongRunTest, ResumeAfterAStopAsksTheSeedsLeft) {
 TEST_F(LongRunTest, AListNeitherExportedNorClearedIsOfferedBackAtTheNextStart) {
   Search("dress");
   ASSERT_TRUE(WaitUntil([&] { return Finished() && program->Workers().Running() == 0; }));
-  program->List().SetCheckState(1, 1);
-  program->List().SetColumnTitle(kColKeyword, Gbk("关键词↑"));
+  program->Table().SetCheckState(1, 1);
+  program->Table().SetColumnTitle(kColKeyword, Gbk("关键词↑"));
 
   // Closed normally: nothing is asked, and the list is kept.
   dialogs.yesAnswer = true;
   Restart();
   EXPECT_EQ(dialogs.questions, QStringList{U("恢复上次的 2 行关键词？")});
   EXPECT_EQ(Keywords(), (QStringList{U("连衣裙"), U("长裙")}));
-  EXPECT_EQ(program->List().GetCheckState(1), 1);
-  EXPECT_EQ(program->List().GetColumnTitle(kColKeyword), Gbk("关键词↑"));
+  EXPECT_EQ(program->Table().GetCheckState(1), 1);
+  EXPECT_EQ(program->Table().GetColumnTitle(kColKeyword), Gbk("关键词↑"));
 
   // Restored is not saved: asked again; No forgets it for good.
   dialogs.yesAnswer = false;

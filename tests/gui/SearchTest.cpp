@@ -46,7 +46,7 @@ class SearchTest : public ProgramFixture {
   void Choose(MainWindow::MenuItem item) { window().MenuAction(item)->trigger(); }
   QStringList Keywords() {
     QStringList keywords;
-    for (const Text& keyword : program->List().ReadColumn(kColKeyword))
+    for (const Text& keyword : program->Table().ReadColumn(kColKeyword))
       keywords << ToQString(keyword);
     return keywords;
   }
@@ -118,7 +118,7 @@ TEST_F(SearchTest, PauseContinueAndStopFromTheListMenu) {
   EXPECT_EQ(service.Requests().size(), 3u);
 
   // A new run stops at the next seed keyword once 停止 is chosen.
-  program->List().DeleteAllRows();
+  program->Table().DeleteAllRows();
   sleeper.Shut();
   ClickSearch();
   ASSERT_TRUE(WaitUntil([&] { return sleeper.Pauses() == 4; }));
@@ -197,7 +197,7 @@ TEST_P(CloseMidRunTest, EndsTheRunAndLeavesNothingBehind) {
   ClickSearch();
   switch (GetParam()) {
     case RunPoint::kDelay:
-      ASSERT_TRUE(WaitUntil([&] { return program->List().RowCount() == 3; }));
+      ASSERT_TRUE(WaitUntil([&] { return program->Table().RowCount() == 3; }));
       break;
     case RunPoint::kTransfer:
       ASSERT_TRUE(WaitUntil([&] { return hold->waiting.load() == 1; }));

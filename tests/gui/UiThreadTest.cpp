@@ -79,7 +79,7 @@ TEST(UiThreadTest, ClosingFreesAWaitingWorkerAndDropsItsCall) {
 // not pass for a real answer (0 is a valid row).
 struct ClosingCase {
   const char* name;
-  std::function<int(SearchContext&)> call;
+  std::function<int(Program&)> call;
   int expected;
 };
 
@@ -88,14 +88,13 @@ void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 class ClosingCallTest : public ProgramFixture, public testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(ClosingCallTest, AnswersNothingRatherThanARow) {
-  SearchContext& context = program->Context();
-  context.list.AppendFullRow(KeywordRow{"1", "w0", "10"});
-  context.list.AppendFullRow(KeywordRow{"2", "w1", "20"});
-  context.list.SetCurrentSelection(0);
-  context.list.SetCheckState(0, 1);
+  KeywordTable& table = program->Table();
+  table.AppendFullRow(KeywordRow{"1", "w0", "10"});
+  table.AppendFullRow(KeywordRow{"2", "w1", "20"});
+  table.SetCheckState(0, 1);
   program->Wake().Close();
   int result = 12345;
-  std::thread worker([&] { result = GetParam().call(context); });
+  std::thread worker([&] { result = GetParam().call(*program); });
   worker.join();
   EXPECT_EQ(result, GetParam().expected);
 }
@@ -103,37 +102,36 @@ TEST_P(ClosingCallTest, AnswersNothingRatherThanARow) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, ClosingCallTest,
     testing::Values(
-        ClosingCase{"FindKeyword", [](SearchContext& c) { return c.list.FindKeyword("w0"); }, -1},
-        ClosingCase{"GetCurrentSelection",
-                    [](SearchContext& c) { return c.list.GetCurrentSelection(); }, -1},
-        ClosingCase{"GetCheckState", [](SearchContext& c) { return c.list.GetCheckState(0); }, -1},
+        ClosingCase{"FindKeyword", [](Program& p) { return p.Table().FindKeyword("w0"); }, -1},
+        ClosingCase{"GetCheckState", [](Program& p) { return p.Table().GetCheckState(0); }, -1},
         ClosingCase{"AppendFullRow",
-                    [](SearchContext& c) {
-                      return c.list.AppendFullRow(KeywordRow{"3", "w2"});
+                    [](Program& p) {
+                      return p.Context().rows.AppendFullRow(KeywordRow{"3", "w2"});
                     },
                     -1},
-        ClosingCase{"AppendRowIfNewKeyword",
-                    [](SearchContext& c) {
-                      return c.list.AppendRowIfNewKeyword(KeywordRow{"3", "w2"});
+        ClosingCase{"AppendRowsIfNewKeyword",
+                    [](Program& p) {
+                      return static_cast<int>(
+                          p.Table().AppendRowsIfNewKeyword({KeywordRow{"3", "w2"}}, 3).size());
                     },
-                    -1},
+                    0},
         ClosingCase{"AppendPackedRowsIfNewKeyword",
-                    [](SearchContext& c) {
+                    [](Program& p) {
                       std::vector<PackedCells> rows;
                       rows.emplace_back(KeywordRow{"", "w2"});
                       return static_cast<int>(
-                          c.list.AppendPackedRowsIfNewKeyword(std::move(rows), 3).size());
+                          p.Context().rows.AppendPackedRowsIfNewKeyword(std::move(rows), 3).size());
                     },
                     0},
-        ClosingCase{"AppendRow", [](SearchContext& c) { return c.list.AppendRow("3"); }, -1},
-        ClosingCase{"RowCount", [](SearchContext& c) { return c.list.RowCount(); }, 0},
+        ClosingCase{"RowCount", [](Program& p) { return p.Table().RowCount(); }, 0},
         ClosingCase{"DeleteRowsWhere",
-                    [](SearchContext& c) {
+                    [](Program& p) {
                       return static_cast<int>(
-                          c.list.DeleteRowsWhere([](const KeywordRow&) { return true; }).size());
+                          p.Table().DeleteRowsWhere([](const KeywordRow&) { return true; }).size());
                     },
                     0},
-        ClosingCase{"ReadSearchOrder", [](SearchContext& c) { return c.order().delayIndex; }, -1}),
+        ClosingCase{"ReadSearchOrder", [](Program& p) { return p.Context().order().delayIndex; },
+                    -1}),
     [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 using WorkerMessageTest = ProgramFixture;

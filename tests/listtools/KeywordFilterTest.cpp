@@ -162,7 +162,7 @@ std::vector<Text> LiteralWords(const Text& text) {
 
 // The filter as the table has always been filtered: one row at a time through single-cell
 // reads and deletions, the word box read again for each row that passed the thresholds.
-void RowByRowFilter(ResultList& list, FakeWindow& window) {
+void RowByRowFilter(KeywordTable& list, FakeWindow& window) {
   const FilterThresholds t = ReadFilterThresholds(window.Panel());
   const int n = list.RowCount();
   int removed = 0;
@@ -186,11 +186,13 @@ void RowByRowFilter(ResultList& list, FakeWindow& window) {
       }
     }
     if (drop) {
-      list.DeleteRow(r);
+      list.DeleteRows({r});
       ++removed;
     }
   }
-  for (int j = 0; j < list.RowCount(); ++j) list.SetCellText(j, kColNumber, std::to_string(j + 1));
+  std::vector<Text> numbers;
+  for (int j = 0; j < list.RowCount(); ++j) numbers.push_back(std::to_string(j + 1));
+  list.WriteColumn(kColNumber, numbers);
 }
 
 TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
@@ -277,75 +279,55 @@ TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
 }
 
 TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
-  // A list that appends a row (as a running search would) right after the run's deletion.
-  class AppendingList : public KeywordTable {
-   public:
-    std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
-      std::vector<PlacedRow> deleted = KeywordTable::DeleteRowsWhere(doomed);
-      if (!appended_) AppendFullRow(KeywordRow{"77", "late", "0"});
-      appended_ = true;
-      return deleted;
+  // A row appended (as a running search would) right after the run's deletion, before the
+  // run's next call on the table.
+  KeywordTable list;
+  struct : TableListener {
+    bool removed = false;
+    void RowsRemoved(const std::vector<int>& /*rows*/) override { removed = true; }
+  } deletion;
+  list.SetListener(&deletion);
+  bool appended = false;
+  list.SetCarrier([&](const std::function<void()>& work) {
+    work();
+    if (deletion.removed && !appended) {
+      appended = true;
+      list.AppendFullRow(KeywordRow{"77", "late", "0"});
     }
-
-   private:
-    bool appended_ = false;
-  } list;
+    return true;
+  });
   AddRow(list, {"5", "low", "1"});
   AddRow(list, {"8", "high", "50"});
   FakeWindow window;
   window.SetPanelBox(&FilterPanel::minSearchPopularity, "10");
   RunLock lock;
   FilterWorker({lock, window.PanelSource(), list, window});
+  EXPECT_TRUE(appended);
   EXPECT_EQ(list.ReadColumn(kColKeyword), (std::vector<Text>{"high", "late"}));
   EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
 }
 
 // The seller reorders the rows (a click on a column title) before every call the run makes
-// on the list, so a decision made on one call and applied on another pairs the wrong rows.
-class SortedMeanwhileList : public KeywordTable {
- public:
-  int RowCount() override {
-    Reorder();
-    return KeywordTable::RowCount();
-  }
-  std::vector<Text> ReadColumn(int column) override {
-    Reorder();
-    return KeywordTable::ReadColumn(column);
-  }
-  std::vector<ListRow> ReadRows() override {
-    Reorder();
-    return KeywordTable::ReadRows();
-  }
-  Text GetCellText(int row, int column) override {
-    Reorder();
-    return KeywordTable::GetCellText(row, column);
-  }
-  void DeleteRows(std::vector<int> rows) override {
-    Reorder();
-    KeywordTable::DeleteRows(std::move(rows));
-  }
-  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
-    Reorder();
-    return KeywordTable::DeleteRowsWhere(doomed);
-  }
-  void RenumberRows() override {
-    Reorder();
-    KeywordTable::RenumberRows();
-  }
-
- private:
-  // The first row moves to the end.
-  void Reorder() {
-    std::vector<int> order(KeywordTable::RowCount());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      order[i] = static_cast<int>((i + 1) % order.size());
+// on the table, so a decision made on one call and applied on another pairs the wrong rows.
+// The first row moves to the end each time.
+void SortBeforeEveryCall(KeywordTable& list, bool& sorting) {
+  list.SetCarrier([&list, &sorting](const std::function<void()>& work) {
+    if (!sorting) {
+      sorting = true;
+      std::vector<int> order(list.RowCount());
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int>((i + 1) % order.size());
+      }
+      list.PermuteRows(order);
+      sorting = false;
     }
-    KeywordTable::PermuteRows(order);
-  }
-};
+    work();
+    return true;
+  });
+}
 
 TEST(StartFilterTest, ASortBetweenAnyTwoListCallsDeletesNoRowThatPassed) {
-  SortedMeanwhileList list;
+  KeywordTable list;
   // number, keyword, popularity, ..., click price, conversion
   AddRow(list, {"1", "a", "5", "", "", "", "", "1", "9%"});
   AddRow(list, {"2", "b", "50", "", "", "", "", "1", "9%"});
@@ -357,11 +339,14 @@ TEST(StartFilterTest, ASortBetweenAnyTwoListCallsDeletesNoRowThatPassed) {
   window.SetPanelBox(&FilterPanel::maxClickPrice, "5");         // c goes
   window.SetPanelBox(&FilterPanel::minConversionRate, "2");     // e goes
   RunLock lock;
+  bool sorting = false;
+  SortBeforeEveryCall(list, sorting);
   FilterWorker({lock, window.PanelSource(), list, window});
-  std::vector<Text> kept = list.KeywordTable::ReadColumn(kColKeyword);
+  list.SetCarrier({});
+  std::vector<Text> kept = list.ReadColumn(kColKeyword);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, (std::vector<Text>{"b", "d"}));
-  EXPECT_EQ(list.KeywordTable::ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
+  EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
 }
 
 }  // namespace

@@ -221,9 +221,9 @@ TEST(CurrentRow, FollowsTheKeywordWhenRowsMoved) {
   for (const char* keyword : {"a", "b", "c"}) list.AppendFullRow(Row(keyword, "1", "1", "1%", "1"));
   const OpportunityPoints read = ReadOpportunityPoints(list);
   EXPECT_EQ(CurrentRow(list, read.points[2]), 2);
-  list.DeleteRow(0);
+  list.DeleteRows({0});
   EXPECT_EQ(CurrentRow(list, read.points[2]), 1);
-  list.DeleteRow(1);
+  list.DeleteRows({1});
   EXPECT_EQ(CurrentRow(list, read.points[2]), -1);
 }
 

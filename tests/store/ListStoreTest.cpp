@@ -103,8 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {[](auto& l) {
                     Append(l, {"a", "b", "c", "d"});
                   },
-                  [](auto& l) { l.SetCellText(1, kColPopularity, "99"); },
-                  [](auto& l) { l.SetCheckState(2, 1); }, [](auto& l) { l.DeleteRow(0); },
+                  [](auto& l) {
+                    l.WriteColumn(kColPopularity, {l.GetCellText(0, kColPopularity), "99"});
+                  },
+                  [](auto& l) { l.SetCheckState(2, 1); }, [](auto& l) { l.DeleteRows({0}); },
                   [](auto& l) {
                     l.DeleteRows({1, 2});
                   },

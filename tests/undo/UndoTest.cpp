@@ -27,7 +27,7 @@ ListState StateOf(KeywordTable& list) {
 }
 
 // Twelve rows numbered out of order (a sort was applied before), popularity i * 10, every
-// third row checked, some item values and pictures set.
+// third row checked.
 void Fill(KeywordTable& list) {
   for (int i = 0; i < 12; ++i) {
     KeywordRow cells;
@@ -37,8 +37,6 @@ void Fill(KeywordTable& list) {
     cells[kColClickPrice] = "1.5";
     const int row = list.AppendFullRow(cells);
     list.SetCheckState(row, i % 3 == 0);
-    list.SetItemValue(row, i % 4 == 1);
-    list.SetCellPicture(row, 2, i);
   }
   list.SetColumnTitle(kColPopularity, G("搜索人气↓"));
 }

@@ -116,33 +116,39 @@ std::vector<int> KeywordTable::AppendPackedRowsIfNewKeyword(std::vector<PackedCe
                                                             int firstNumber) {
   std::vector<int> added;
   Carry([&] {
-    added.reserve(rows.size());
     std::lock_guard lock(mutex_);
     const int first = static_cast<int>(rows_.size());
-    // Nearly every look-up waits for memory: each keyword is hashed and its slot asked for a
-    // few rows ahead, so that the waits overlap.
-    constexpr std::size_t kAhead = 8;
-    std::array<HashedKeyword, kAhead> ahead;
-    const auto readAhead = [&](std::size_t i) {
-      if (i >= rows.size()) return;
-      ahead[i % kAhead] = Hashed(rows[i][kColKeyword]);
-      keywordCounts_.prefetch(ahead[i % kAhead]);
-    };
-    for (std::size_t i = 0; i < kAhead; ++i) readAhead(i);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const HashedKeyword keyword = ahead[i % kAhead];
-      readAhead(i + kAhead);
-      PackedCells& cells = rows[i];
-      if (!IndexAddIfNew(keyword)) {
-        added.push_back(-1);
-        continue;
-      }
-      char number[kMaxNumberChars];
-      cells.Set(kColNumber, {number, WriteIntegerText(firstNumber++, number)});
-      added.push_back(PushLocked(std::move(cells)));
-    }
+    added = AppendPackedLocked(rows, firstNumber);
     NoteAppendedFrom(first);
   });
+  return added;
+}
+
+std::vector<int> KeywordTable::AppendPackedLocked(std::vector<PackedCells>& rows, int firstNumber) {
+  std::vector<int> added;
+  added.reserve(rows.size());
+  // Nearly every look-up waits for memory: each keyword is hashed and its slot asked for a
+  // few rows ahead, so that the waits overlap.
+  constexpr std::size_t kAhead = 8;
+  std::array<HashedKeyword, kAhead> ahead;
+  const auto readAhead = [&](std::size_t i) {
+    if (i >= rows.size()) return;
+    ahead[i % kAhead] = Hashed(rows[i][kColKeyword]);
+    keywordCounts_.prefetch(ahead[i % kAhead]);
+  };
+  for (std::size_t i = 0; i < kAhead; ++i) readAhead(i);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const HashedKeyword keyword = ahead[i % kAhead];
+    readAhead(i + kAhead);
+    PackedCells& cells = rows[i];
+    if (!IndexAddIfNew(keyword)) {
+      added.push_back(-1);
+      continue;
+    }
+    char number[kMaxNumberChars];
+    cells.Set(kColNumber, {number, WriteIntegerText(firstNumber++, number)});
+    added.push_back(PushLocked(std::move(cells)));
+  }
   return added;
 }
 

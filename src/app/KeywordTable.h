@@ -155,6 +155,8 @@ class KeywordTable : public RowSink, public ListChangeSource {
   static HashedKeyword Hashed(std::string_view keyword);  // trimmed, then hashed
   bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
   int AppendLocked(const KeywordRow& cells);
+  // The rows whose keywords are new, numbered and appended; each one's index or -1.
+  std::vector<int> AppendPackedLocked(std::vector<PackedCells>& rows, int firstNumber);
   // Puts the row at the end, leaving the keyword index to the caller; returns its index.
   int PushLocked(PackedCells cells);
   // The count of a keyword, made 0 when it is not in the index yet.

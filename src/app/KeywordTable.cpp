@@ -35,22 +35,33 @@ int KeywordTable::RowCount() {
   return count;
 }
 
+// The single-cell reads are called row by row in loops: their lambdas capture one pointer
+// besides the table, so that std::function keeps them without allocating.
 Text KeywordTable::GetCellText(int row, int column) {
-  Text text;
-  Carry([&] {
+  struct {
+    int row;
+    int column;
+    Text text;
+  } cell{row, column, {}};
+  Carry([this, &cell] {
     std::lock_guard lock(mutex_);
-    if (Exists(row) && column >= 0 && column < kColumnCount) text = rows_[row].cells[column];
+    if (Exists(cell.row) && cell.column >= 0 && cell.column < kColumnCount) {
+      cell.text = rows_[cell.row].cells[cell.column];
+    }
   });
-  return text;
+  return cell.text;
 }
 
 int KeywordTable::GetCheckState(int row) {
-  int state = -1;
-  Carry([&] {
+  struct {
+    int row;
+    int state;
+  } check{row, -1};
+  Carry([this, &check] {
     std::lock_guard lock(mutex_);
-    if (Exists(row)) state = rows_[row].checkState;
+    if (Exists(check.row)) check.state = rows_[check.row].checkState;
   });
-  return state;
+  return check.state;
 }
 
 void KeywordTable::SetCheckState(int row, int state) {
@@ -104,7 +115,7 @@ int KeywordTable::AppendFullRow(const KeywordRow& cells) {
   return row;
 }
 
-std::vector<int> KeywordTable::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
+std::vector<int> KeywordTable::AppendRowsIfNewKeyword(const std::vector<KeywordRow>& rows,
                                                       int firstNumber) {
   std::vector<PackedCells> packed;
   packed.reserve(rows.size());

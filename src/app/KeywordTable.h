@@ -79,7 +79,7 @@ class KeywordTable : public RowSink, public ListChangeSource {
   std::vector<int> AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
                                                 int firstNumber) override;
   // The same for rows as texts.
-  std::vector<int> AppendRowsIfNewKeyword(std::vector<KeywordRow> rows, int firstNumber);
+  std::vector<int> AppendRowsIfNewKeyword(const std::vector<KeywordRow>& rows, int firstNumber);
   // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
   int FindKeyword(std::string_view trimmedKeyword);
 

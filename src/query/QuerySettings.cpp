@@ -46,29 +46,28 @@ void ReadPeriod(int index, const Clock& clock, RequestValues& state) {
 
 }  // namespace
 
-QuerySettings ReadQuerySettings(const SearchOrder& order, const Clock& clock,
-                                RequestValues& state) {
+QuerySettings ReadQuerySettings(const SearchOrder& order, const Clock& clock, RequestValues& last) {
   QuerySettings settings;
   settings.delayMs = ReadDelay(order.delayIndex, clock);
   settings.deviceIndex = order.deviceIndex;
-  ReadDevice(settings.deviceIndex, state);
+  ReadDevice(settings.deviceIndex, last);
   settings.periodIndex = order.periodIndex;
-  ReadPeriod(settings.periodIndex, clock, state);
+  ReadPeriod(settings.periodIndex, clock, last);
   settings.seedOnly = order.seedOnly;
   settings.seedKeywords = SplitSeedKeywords(order.seedText);
   return settings;
 }
 
 QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock,
-                                    RequestValues& state) {
+                                    RequestValues& last) {
   QuerySettings settings;
   settings.delayMs = run.choices.delayMs;
   settings.seedOnly = run.choices.seedOnly;
   settings.deviceIndex = run.choices.deviceIndex;
   settings.periodIndex = run.choices.periodIndex;
   settings.seedKeywords = run.seeds;
-  ReadDevice(settings.deviceIndex, state);
-  ReadPeriod(settings.periodIndex, clock, state);
+  ReadDevice(settings.deviceIndex, last);
+  ReadPeriod(settings.periodIndex, clock, last);
   return settings;
 }
 
@@ -99,20 +98,20 @@ std::vector<Text> SplitSeedKeywords(std::string_view text) {
   return pieces;
 }
 
-Text BuildRelatedWordUrl(const RequestValues& state, std::string_view token, const Hosts& hosts,
+Text BuildRelatedWordUrl(const RequestValues& last, std::string_view token, const Hosts& hosts,
                          std::string_view encodedKeyword, std::string_view timestamp) {
   Text url;
   url.reserve(256);
   url += hosts.scheme;
   url += hosts.marketTrendHost;
   url += "/searchword/relatedWord.json?dateRange=";
-  url += state.startDateText;
+  url += last.startDateText;
   url += "%7C";
-  url += state.endDateText;
+  url += last.endDateText;
   url += "&dateType=recent";
-  url += state.recentDays;
+  url += last.recentDays;
   url += "&device=";
-  url += state.deviceCode;
+  url += last.deviceCode;
   url += "&keyword=";
   url += encodedKeyword;
   url += "&sycmToken=";

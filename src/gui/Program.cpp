@@ -9,6 +9,7 @@
 #include "banned/BannedRows.h"
 #include "fileformats/OpenTable.h"
 #include "gui/BackgroundExport.h"
+#include "gui/BackgroundOpen.h"
 #include "gui/GuiText.h"
 #include "gui/banned/BannedWordsStore.h"
 #include "gui/history/TrendWindow.h"
@@ -107,8 +108,9 @@ void Program::BindEvents() {
                          if (keeper_) keeper_->MarkSaved(revision);
                        });
   }));
-  QObject::connect(&window_, &MainWindow::openClicked, context,
-                   command([this] { OpenTable(model_, desktop_, controls_); }));
+  QObject::connect(&window_, &MainWindow::openClicked, context, command([this] {
+    OpenInBackground({&window_, model_, desktop_, controls_, workers_, ui_});
+  }));
   QObject::connect(&window_, &MainWindow::opportunityClicked, context,
                    [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context, [this](int column) {

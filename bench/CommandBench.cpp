@@ -212,6 +212,7 @@ class CommandBench {
     {
       auto program = MakeProgram(store);
       program->OfferStoredList();
+      WaitFor([&] { return !program->Restoring(); });
       Fill(*program);
       program->Shutdown();
     }
@@ -224,7 +225,7 @@ class CommandBench {
     restored = program.get();
     restored->Window().show();
     restored->OfferStoredList();
-    WaitFor([&] { return restored->List().rowCount() == rows_; });
+    WaitFor([&] { return restored->List().rowCount() == rows_ && !restored->Restoring(); });
     restored->Window().List()->viewport()->repaint();
     figures_.push_back({"restoring the list at start (window shown, rows listed)",
                         MsSince(begin),

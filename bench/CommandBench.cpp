@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -402,8 +403,57 @@ class CommandBench {
   std::vector<Figure> figures_;
 };
 
+// The screen while an export and then an open of `rows` rows are under way, once their
+// progress dialogs show.
+void SaveProgressScreens(int rows, const QString& folder) {
+  QTemporaryDir files;
+  AnsweringDialogs dialogs;
+  gui::Program program(gui::ProgramOptions{.dialogs = &dialogs});
+  program.Window().move(0, 0);
+  program.Window().show();
+  WaitFor([&] { return program.Window().isVisible(); });
+  program.List().AppendRowsIfNewKeyword(Rows(rows), 1);
+  WaitFor([&] { return program.List().rowCount() == rows; });
+  RunEventsFor(300);
+  const auto shoot = [&](const char* dialogName, const QString& picture) {
+    QWidget* dialog = nullptr;
+    WaitFor([&] {
+      if (!dialogs.messages.isEmpty() && dialogs.messages.size() % 2 == 0) return true;
+      dialog = program.Window().findChild<QWidget*>(QString::fromUtf8(dialogName));
+      return dialog != nullptr && dialog->isVisible();
+    });
+    const int listed = program.List().rowCount();
+    if (dialog == nullptr || !dialog->isVisible()) {
+      std::printf("no progress shown for %s: %s\n", dialogName,
+                  qPrintable(dialogs.messages.join(QStringLiteral(" / "))));
+      return;
+    }
+    dialog->repaint();
+    // The screen where the window is: the dialog is a window of its own above it.
+    const QRect area = program.Window().frameGeometry();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .save(picture, "PNG");
+    std::printf("saved %s (rows listed then: %d)\n", qPrintable(picture), listed);
+  };
+  dialogs.savePath = files.filePath(QStringLiteral("list.xlsx"));
+  dialogs.saveFilter = 1;
+  emit program.Window().exportClicked();
+  shoot("导出进度", folder + QStringLiteral("/export-progress.png"));
+  WaitFor([&] { return !dialogs.messages.isEmpty(); });
+  std::printf("%s\n", qPrintable(dialogs.messages.join(QStringLiteral(" / "))));
+  program.List().DeleteAllRows();
+  dialogs.openPath = dialogs.savePath;
+  emit program.Window().openClicked();
+  shoot("打开进度", folder + QStringLiteral("/open-progress.png"));
+  WaitFor([&] { return dialogs.messages.size() == 2; });
+  program.Shutdown();
+}
+
 }  // namespace
 
 void RunCommandBench(int rows) { CommandBench(rows).Run(); }
+
+void SaveProgressScreenshots(int rows, const QString& folder) { SaveProgressScreens(rows, folder); }
 
 }  // namespace kwq::bench

@@ -24,6 +24,9 @@ QProgressDialog* OpenProgress(QWidget* window) {
   progress->setAccessibleDescription(QStringLiteral("打开进度"));
   progress->setWindowTitle(QStringLiteral("打开表格"));
   progress->setWindowModality(Qt::NonModal);
+  // A busy bar's value starts below its minimum, and only a dialog at its minimum takes a
+  // new minimum duration: without this it would show after the default 4 s.
+  progress->setValue(0);
   progress->setMinimumDuration(kProgressDelayMs);
   progress->setAutoClose(false);
   progress->setAttribute(Qt::WA_DeleteOnClose);
@@ -42,7 +45,11 @@ void OpenInBackground(const OpenParts& parts) {
   QPointer<QProgressDialog> progress = OpenProgress(parts.window);
   QObject::connect(progress, &QProgressDialog::canceled, progress, [cancelled, progress] {
     *cancelled = true;
-    if (progress) progress->close();
+    if (progress) {
+      // Closing a cancelled dialog would not delete it: its cancel has been handled.
+      progress->hide();
+      progress->deleteLater();
+    }
   });
   ResultListModel& list = parts.list;
   UiThread& ui = parts.ui;

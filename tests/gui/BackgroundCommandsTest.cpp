@@ -82,10 +82,12 @@ TEST_F(BackgroundCommandsTest, CancellingAnOpenWhileTheFileIsReadLeavesTheListAs
   ASSERT_NE(progress, nullptr);
   EXPECT_EQ(progress->labelText(), U("正在打开…"));
   EXPECT_EQ(progress->windowTitle(), U("打开表格"));
+  // It shows after a moment (300 ms), not after the dialog's own default of 4 s.
+  ASSERT_TRUE(WaitUntil([&] { return progress->isVisible(); }, 2000));
   auto* cancel = progress->findChild<QPushButton*>();
   ASSERT_NE(cancel, nullptr);
   EXPECT_EQ(cancel->text(), U("取消"));
-  cancel->click();
+  QTest::mouseClick(cancel, Qt::LeftButton);
 
   gate.Open();
   ASSERT_TRUE(WaitUntil([&] { return program->Workers().Running() == 0; }));

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -218,6 +219,11 @@ TEST_F(ListToolsTest, ExportWritesTheListAsItWasAtTheClickWhileTheWindowGoesOn) 
   dialogs.saveAnswer = folder.filePath(QStringLiteral("list.csv"));
   QTest::mouseClick(control<QToolButton>("图形按钮6"), Qt::LeftButton);
   EXPECT_EQ(program->Workers().Running(), 1);
+  // While the file waits, "正在导出…" shows after a moment (300 ms), not after 4 s.
+  auto* progress = window().findChild<QProgressDialog*>(U("导出进度"));
+  ASSERT_NE(progress, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return progress->isVisible(); }, 2000));
+  EXPECT_EQ(progress->labelText(), U("正在导出…"));
 
   // The window answers while the file waits to be written.
   model().SetCheckState(0, 1);

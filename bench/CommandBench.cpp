@@ -322,11 +322,6 @@ class CommandBench {
   void MeasureAnalysis(gui::Program& p) {
     gui::AnalysisTools& tools = p.Analysis();
     Measure(
-        "(the list read whole: ReadRows)", [&] { (void)p.List().ReadRows(); }, [] { return true; });
-    Measure(
-        "(the list read whole: ReadPackedColumns)", [&] { (void)p.List().ReadPackedColumns(); },
-        [] { return true; });
-    Measure(
         "词根分析: open", [&] { tools.OpenRootTable(); },
         [&] { return tools.RootTable() && !tools.RootTable()->Busy(); });
     Measure(

@@ -106,7 +106,11 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern.data()) == nullptr) return 1;
     folder = pattern;
   }
+  Stopwatch opening_time;
   kwq::HistoryStore::Opening opening = kwq::HistoryStore::Open(folder);
+  // An older file is brought to the current format here, once.
+  std::printf("opening the history: %.0f ms wall, %.0f ms CPU\n", opening_time.WallMs(),
+              opening_time.CpuMs());
   if (!opening.store) {
     std::fprintf(stderr, "cannot open the history in %s: %s\n", folder.c_str(),
                  opening.note.c_str());

@@ -210,7 +210,9 @@ bool MakeCurrent(sqlite3* db, std::int64_t userVersion) {
 // journal) but never leaves the file damaged.
 sqlite3* OpenChecked(const fs::path& file) {
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+  // No locking inside SQLite: the store uses its connection under its own mutex.
+  if (sqlite3_open_v2(file.string().c_str(), &db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     sqlite3_close(db);
     return nullptr;

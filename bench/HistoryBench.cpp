@@ -81,6 +81,16 @@ int main(int argc, char** argv) {
 
   // 3,000,000 records (kept from an earlier run in the folder given, which then holds more).
   Stopwatch filling;
+  // The size a record costs at 1,000,000 records (10 dates), when the folder starts empty.
+  if (store.RecordCount() == 0) {
+    if (!FillHistory(store, keywords, 0, 10) || !store.Compact()) return 1;
+    std::error_code error;
+    const auto bytes = fs::file_size(folder / kwq::HistoryStore::kFileName, error);
+    std::printf("after VACUUM: %llu bytes for %lld records = %.1f bytes per record\n",
+                static_cast<unsigned long long>(bytes), static_cast<long long>(store.RecordCount()),
+                static_cast<double>(bytes) / static_cast<double>(store.RecordCount()));
+    if (!FillHistory(store, keywords, 10, kDates)) return 1;
+  }
   if (!FillHistory(store, keywords)) return 1;
   std::printf("filling %d records: %.0f ms wall, %.0f ms CPU\n", kKeywords * kDates,
               filling.WallMs(), filling.CpuMs());

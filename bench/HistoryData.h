@@ -2,6 +2,7 @@
 // The benchmarks' keyword history: 100,000 generated keywords, each recorded on 30 weekly
 // dates (3,000,000 records), shared by the store's benchmark and the window's.
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -56,19 +57,31 @@ kwq::AnsweredWord MakeWord(const kwq::Text& keyword, std::mt19937& random) {
   return word;
 }
 
-// Fills `store` with 30 dates, each 10 answers of 10,000 words (3,000,000 records), unless it
-// holds them already (a folder kept from an earlier run). False when recording failed.
-inline bool FillHistory(kwq::HistoryStore& store, const std::vector<Keyword>& keywords) {
-  if (store.RecordCount() >= std::int64_t{kKeywords} * kDates) return true;
-  std::mt19937 random(11);
-  for (int date = 0; date < kDates; ++date) {
+// Fills `store` with the dates from `first` up to 30, each 10 answers of 10,000 words (all 30:
+// 3,000,000 records), unless it holds them already (a folder kept from an earlier run). False
+// when recording failed.
+inline bool FillHistory(kwq::HistoryStore& store, const std::vector<Keyword>& keywords,
+                        int first = 0, int end = kDates) {
+  if (store.RecordCount() >= std::int64_t{kKeywords} * end) return true;
+  std::mt19937 random(11 + static_cast<unsigned>(first));
+  for (int date = first; date < end; ++date) {
     const kwq::AnsweredRequest request{kwq::Utf8ToGbk("种子"), 1, 0,
                                        kwq::DateOfDay(kFirstDay + 7 * date)};
     for (int from = 0; from < kKeywords; from += kAnswerWords) {
       std::vector<kwq::AnsweredWord> words;
       words.reserve(kAnswerWords);
       for (int i = from; i < from + kAnswerWords; ++i) {
-        words.push_back(MakeWord(keywords[static_cast<std::size_t>(i)].text, random));
+        kwq::AnsweredWord& word =
+            words.emplace_back(MakeWord(keywords[static_cast<std::size_t>(i)].text, random));
+        // Each keyword's popularity and conversion follow a course of their own (from -3 % to
+        // +5 % a week) with some noise, as a market's do.
+        const double base = 200 + (i * 7919) % 40000;
+        const double growth = ((i * 104729) % 81 - 30) / 1000.0;
+        const double noise = 0.9 + static_cast<double>(random() % 2000) / 10000.0;
+        word.metrics[kwq::kMetricPopularity] =
+            std::round(base * std::pow(1 + growth, date) * noise);
+        word.metrics[kwq::kMetricConversion] =
+            std::round((1 + (i * 31) % 1400 / 100.0) * (1 + growth * date / 2) * noise * 100) / 100;
       }
       if (const std::string failure = store.Record(request, words); !failure.empty()) {
         std::fprintf(stderr, "recording failed: %s\n", failure.c_str());

@@ -297,6 +297,7 @@ TEST_F(TrendWindowTest, RootTableShowsEachRootsPopularityChange) {
   roots->Table()->sortByColumn(RootTableModel::kPopularityChange, Qt::DescendingOrder);
   EXPECT_EQ(shown->index(0, RootTableModel::kRoot).data().toString(), U("女"));
   EXPECT_EQ(shown->index(1, RootTableModel::kRoot).data().toString(), U("连衣裙"));
+  roots->resize(780, 300);  // every column in view
   SaveScreenshot(roots, "root-table-change.png");
 }
 

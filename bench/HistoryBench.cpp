@@ -67,7 +67,6 @@ int main(int argc, char** argv) {
   }
   Stopwatch opening_time;
   kwq::HistoryStore::Opening opening = kwq::HistoryStore::Open(folder);
-  // An older file is brought to the current format here, once.
   std::printf("opening the history: %.0f ms wall, %.0f ms CPU\n", opening_time.WallMs(),
               opening_time.CpuMs());
   if (!opening.store) {
@@ -76,6 +75,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   kwq::HistoryStore& store = *opening.store;
+  {
+    // A file of an earlier format is rewritten at its first use, here.
+    Stopwatch firstUse;
+    const std::int64_t records = store.RecordCount();
+    std::printf("first use (%lld records): %.0f ms wall, %.0f ms CPU\n",
+                static_cast<long long>(records), firstUse.WallMs(), firstUse.CpuMs());
+  }
   const std::vector<Keyword> keywords = MakeKeywords();
   std::mt19937 random(11);
 

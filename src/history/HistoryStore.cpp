@@ -173,31 +173,37 @@ bool PackAllDays(sqlite3* db) {
   return flush();
 }
 
-// Makes the tables of a new file, or brings a file of format 1 to this one; false when the
-// file holds something else.
+// Makes the tables of a new file; false when the file holds something other than a history of
+// format 1 or 2. A file of format 1 is left as it is here: it is rewritten at its first use,
+// off the window's thread (UpgradeFromFormat1).
 bool MakeCurrent(sqlite3* db, std::int64_t userVersion) {
-  if (userVersion == kFormat) return true;
-  std::string script;
-  if (userVersion == 0) {
-    script = std::string(kKeywordsTable) + kRecordsTable + kDailyTable + "PRAGMA user_version = 2;";
-  } else if (userVersion == 1) {
-    script = kFromFormat1;
-    script.replace(script.find("%RECORDS%"), 9, kRecordsTable);
-    script.replace(script.find("%DAILY%"), 7, kDailyTable);
-  } else {
-    return false;
-  }
-  if (sqlite3_exec(db, ("BEGIN IMMEDIATE;" + script).c_str(), nullptr, nullptr, nullptr) !=
-          SQLITE_OK ||
-      (userVersion == 1 && !PackAllDays(db)) ||
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (userVersion == kFormat || userVersion == 1) return true;
+  if (userVersion != 0) return false;
+  const std::string script = std::string("BEGIN IMMEDIATE;") + kKeywordsTable + kRecordsTable +
+                             kDailyTable + "PRAGMA user_version = 2; COMMIT;";
+  if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
-  // A copied history leaves a journal as large as itself behind.
-  if (userVersion == 1)
-    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
   return true;
+}
+
+// Brings a file of format 1 to this one in one transaction: all of it or nothing. Empty on
+// success, else the reason the file gave.
+std::string UpgradeFromFormat1(sqlite3* db) {
+  std::string script = kFromFormat1;
+  script.replace(script.find("%RECORDS%"), 9, kRecordsTable);
+  script.replace(script.find("%DAILY%"), 7, kDailyTable);
+  if (sqlite3_exec(db, ("BEGIN IMMEDIATE;" + script).c_str(), nullptr, nullptr, nullptr) !=
+          SQLITE_OK ||
+      !PackAllDays(db) || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    std::string reason = sqlite3_errmsg(db);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return reason.empty() ? "upgrade" : reason;
+  }
+  // A copied history leaves a journal as large as itself behind.
+  sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  return {};
 }
 
 // Opens the file and makes sure it is a history of ours in WAL mode; nullptr when it is not
@@ -276,12 +282,24 @@ HistoryStore::Opening HistoryStore::Open(const fs::path& folder) {
   return opening;
 }
 
-HistoryStore::HistoryStore(sqlite3* db, int lockFd)
-    : db_(db),
-      lockFd_(lockFd),
-      insertRecord_(std::make_unique<Statement>(
-          db, "INSERT OR REPLACE INTO records VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")),
-      insertKeyword_(std::make_unique<Statement>(db, "INSERT INTO keywords(keyword) VALUES (?)")) {}
+HistoryStore::HistoryStore(sqlite3* db, int lockFd) : db_(db), lockFd_(lockFd) {
+  Statement version(db, "PRAGMA user_version");
+  format1_ = version.NextRow() && version.Int(0) == 1;
+}
+
+bool HistoryStore::Ready() {
+  if (format1_) {
+    notReady_ = UpgradeFromFormat1(db_);
+    if (!notReady_.empty()) return false;
+    format1_ = false;
+  }
+  if (!insertRecord_) {
+    insertRecord_ = std::make_unique<Statement>(
+        db_, "INSERT OR REPLACE INTO records VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insertKeyword_ = std::make_unique<Statement>(db_, "INSERT INTO keywords(keyword) VALUES (?)");
+  }
+  return true;
+}
 
 HistoryStore::~HistoryStore() {
   // Statements first: a connection with a statement left is not closed.
@@ -361,6 +379,7 @@ bool HistoryStore::AddToDay(const AnsweredRequest& request, int day,
 std::string HistoryStore::Record(const AnsweredRequest& request,
                                  const std::vector<AnsweredWord>& words) {
   std::lock_guard lock(mutex_);
+  if (!Ready()) return notReady_;
   LoadKeywordIds();
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
     return Failure("begin");
@@ -415,8 +434,9 @@ std::string HistoryStore::Record(const AnsweredRequest& request,
 std::vector<PopularitySeries> HistoryStore::Popularity(const std::vector<Text>& keywords,
                                                        int period, int device, int latestDates) {
   std::lock_guard lock(mutex_);
-  LoadKeywordIds();
   std::vector<PopularitySeries> series(keywords.size());
+  if (!Ready()) return series;
+  LoadKeywordIds();
   // Where each recorded keyword stands in the list, by its number (numbers are dense).
   std::vector<std::int64_t> ids(keywords.size());
   std::int64_t highest = 0;
@@ -483,6 +503,7 @@ std::vector<PopularitySeries> HistoryStore::Popularity(const std::vector<Text>& 
 std::vector<HistoryPoint> HistoryStore::Points(const Text& keyword, int period, int device) {
   std::lock_guard lock(mutex_);
   std::vector<HistoryPoint> points;
+  if (!Ready()) return points;
   const std::int64_t id = KeywordId(keyword, false);
   if (id == 0) return points;
   Statement select(db_,
@@ -507,12 +528,14 @@ std::vector<HistoryPoint> HistoryStore::Points(const Text& keyword, int period, 
 
 std::int64_t HistoryStore::RecordCount() {
   std::lock_guard lock(mutex_);
+  if (!Ready()) return 0;
   Statement count(db_, "SELECT count(*) FROM records");
   return count.Ok() && count.NextRow() ? count.Int(0) : 0;
 }
 
 bool HistoryStore::Clear() {
   std::lock_guard lock(mutex_);
+  if (!Ready()) return false;
   const bool cleared =
       sqlite3_exec(db_,
                    "BEGIN IMMEDIATE; DELETE FROM records; DELETE FROM daily; DELETE FROM keywords; "
@@ -526,6 +549,7 @@ bool HistoryStore::Clear() {
 
 bool HistoryStore::Compact() {
   std::lock_guard lock(mutex_);
+  if (!Ready()) return false;
   return sqlite3_exec(db_, "VACUUM; PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr) ==
          SQLITE_OK;
 }

@@ -84,6 +84,12 @@ class HistoryStore {
 
  private:
   HistoryStore(sqlite3* db, int lockFd);
+  // Under the lock, before any use: a file of the first format is rewritten into this one
+  // (seconds for millions of records, once, on whichever thread uses the store first: never
+  // at opening, which the program does at start), and the statements are prepared. False when
+  // the file could not be rewritten (`notReady_` says why); then it is tried again at the next
+  // use.
+  bool Ready();
   // The keyword's number; 0 when it has none and `make` is false, or when it cannot be made.
   std::int64_t KeywordId(const Text& keyword, bool make);
   void LoadKeywordIds();
@@ -102,6 +108,8 @@ class HistoryStore {
   // Prepared once, used for every answer: preparing costs more than a few inserts.
   std::unique_ptr<Statement> insertRecord_;
   std::unique_ptr<Statement> insertKeyword_;
+  bool format1_ = false;  // not yet rewritten into the current format
+  std::string notReady_;
   bool idsLoaded_ = false;
   std::unordered_map<Text, std::int64_t> ids_;  // every keyword's number, read once
 };

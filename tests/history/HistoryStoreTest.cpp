@@ -352,9 +352,22 @@ INSERT INTO records VALUES (2, 0, 0, 100, 1, 120, 5, 512, 3000, 98765, 123, 250,
     ASSERT_EQ(sqlite3_exec(db, format1, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
+  const auto format = [&] {
+    sqlite3* db = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_open((folder.path() / HistoryStore::kFileName).c_str(), &db) == SQLITE_OK) {
+      Statement read(db, "PRAGMA user_version");
+      if (read.NextRow()) version = read.Int(0);
+    }
+    sqlite3_close(db);
+    return version;
+  };
   auto store = OpenStore(folder.path());
   ASSERT_NE(store, nullptr);
+  // Opening (at the program's start) leaves it; the first use rewrites it.
+  EXPECT_EQ(format(), 1);
   EXPECT_EQ(store->RecordCount(), 4);
+  EXPECT_EQ(format(), 2);
   const auto points = store->Points("a", 0, 0);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(points[1].day, 107);

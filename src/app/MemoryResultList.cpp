@@ -491,6 +491,12 @@ void MemoryResultList::MarkAllChanged() {
   titlesChanged_ = true;
 }
 
+void MemoryResultList::ForgetChanges() {
+  std::lock_guard lock(mutex_);
+  firstChangedRow_ = kNoChange;
+  titlesChanged_ = false;
+}
+
 std::uint64_t MemoryResultList::Revision() {
   std::lock_guard lock(mutex_);
   return revision_;

@@ -62,6 +62,8 @@ class MemoryResultList : public ResultList, public ListChangeSource {
   ListChanges TakeChanges() override;
   std::uint64_t Revision() override;
   void MarkAllChanged() override;
+  // Forgets the changes so far: the list is as its copy holds it (just restored from it).
+  void ForgetChanges();
 
   int LastScrolledRow();  // what ScrollIntoView was last asked for; -1 before
   // Indexes of the rows that `test` picks, in order. `test` must not call the list.

@@ -76,6 +76,7 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   // ListChangeSource: callable from any thread, straight on the rows (which lock each call),
   // so that the store's writes never wait for the UI thread nor hold it up.
   ListChanges TakeChanges() override { return rows_.TakeChanges(); }
+  void ForgetChanges() { rows_.ForgetChanges(); }
   std::uint64_t Revision() override { return rows_.Revision(); }
   void MarkAllChanged() override { rows_.MarkAllChanged(); }
 

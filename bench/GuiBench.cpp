@@ -3,6 +3,10 @@
 // Then a list of a million rows scrolled from top to bottom as a dragged scroll bar does.
 // Run by hand in a Release build, offscreen or on a display:
 //   QT_QPA_PLATFORM=offscreen build/bench/gui_bench [rows] [rows scrolled]
+// or, for every command of the list with its longest stall (see CommandBench.cpp):
+//   QT_QPA_PLATFORM=offscreen build/bench/gui_bench commands [rows]
+// and the screen while an export and an open show their progress (on a display):
+//   xvfb-run -a -s "-screen 0 1280x800x24" build/bench/gui_bench screenshots FOLDER [rows]
 
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +27,7 @@
 #include <string>
 #include <thread>
 
+#include "CommandBench.h"
 #include "gui/Program.h"
 #include "gui/ResultView.h"
 #include "gui/login/OpenLoginWindow.h"
@@ -291,6 +296,21 @@ ScrollFigures MeasureScroll(kwq::gui::Program& program, int rows, int steps) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc > 1 && std::string(argv[1]) == "commands") {
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    kwq::bench::RunCommandBench(argc > 2 ? std::stoi(argv[2]) : 100000);
+    return 0;
+  }
+  if (argc > 2 && std::string(argv[1]) == "screenshots") {
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    kwq::bench::SaveProgressScreenshots(argc > 3 ? std::stoi(argv[3]) : 100000,
+                                        QString::fromLocal8Bit(argv[2]));
+    return 0;
+  }
   const int rows = argc > 1 ? std::stoi(argv[1]) : 100000;
   const int scrolledRows = argc > 2 ? std::stoi(argv[2]) : 1000000;
   // The list store writes where this run cannot disturb a real list.

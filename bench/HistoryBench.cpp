@@ -20,9 +20,12 @@
 #include "query/ResponseParser.h"
 #include "text/Codepage.h"
 
+#include "HistoryData.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using namespace kwq_bench;
 
 // Processor time of this thread's process, and the wall clock beside it.
 struct Stopwatch {
@@ -34,50 +37,6 @@ struct Stopwatch {
         .count();
   }
 };
-
-constexpr int kKeywords = 100000;
-constexpr int kDates = 30;
-constexpr int kAnswerWords = 10000;
-constexpr int kFirstDay = 19700;  // 2023-12-09; a week apart from there
-
-// Keywords as a search lists them: a product noun with modifiers, each keyword distinct; its
-// roots are the pieces it was made of.
-struct Keyword {
-  kwq::Text text;
-  std::vector<kwq::Text> roots;
-};
-
-std::vector<Keyword> MakeKeywords() {
-  const char* nouns[] = {"连衣裙", "雪纺衫", "T恤",    "衬衫",   "阔腿裤", "半身裙",
-                         "拖鞋",   "凉鞋",   "冲锋衣", "保温杯", "手机壳", "双肩包",
-                         "卫衣",   "牛仔裤", "茶歇裙", "睡衣"};
-  const char* modifiers[] = {"女",   "男",   "夏季", "韩版", "宽松", "显瘦",  "短袖",
-                             "长款", "法式", "大码", "冰丝", "网红", "学生",  "高腰",
-                             "碎花", "纯棉", "外穿", "百搭", "复古", "一字肩"};
-  std::mt19937 random(7);
-  std::vector<Keyword> keywords(kKeywords);
-  for (int i = 0; i < kKeywords; ++i) {
-    Keyword& k = keywords[static_cast<std::size_t>(i)];
-    const char* a = modifiers[random() % std::size(modifiers)];
-    const char* b = modifiers[random() % std::size(modifiers)];
-    const char* noun = nouns[random() % std::size(nouns)];
-    k.text = kwq::Utf8ToGbk(std::string(a) + b + noun + std::to_string(i));
-    k.roots = {kwq::Utf8ToGbk(a), kwq::Utf8ToGbk(b), kwq::Utf8ToGbk(noun)};
-  }
-  return keywords;
-}
-
-// The metrics an answer gives, varying from date to date as the service's do.
-kwq::AnsweredWord MakeWord(const kwq::Text& keyword, std::mt19937& random) {
-  kwq::AnsweredWord word;
-  word.keyword = keyword;
-  word.metrics = {
-      static_cast<double>(random() % 50000),       static_cast<double>(random() % 90000),
-      static_cast<double>(random() % 10000) / 100, static_cast<double>(random() % 10000) / 100,
-      static_cast<double>(random() % 2000000),     static_cast<double>(random() % 500) / 100,
-      static_cast<double>(random() % 2000) / 100,  static_cast<double>(random() % 3000)};
-  return word;
-}
 
 // The body the service sends for `count` words (UTF-8 JSON).
 std::string AnswerBody(const std::vector<Keyword>& keywords, int count, std::mt19937& random) {
@@ -106,35 +65,39 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern.data()) == nullptr) return 1;
     folder = pattern;
   }
+  Stopwatch opening_time;
   kwq::HistoryStore::Opening opening = kwq::HistoryStore::Open(folder);
+  std::printf("opening the history: %.0f ms wall, %.0f ms CPU\n", opening_time.WallMs(),
+              opening_time.CpuMs());
   if (!opening.store) {
     std::fprintf(stderr, "cannot open the history in %s: %s\n", folder.c_str(),
                  opening.note.c_str());
     return 1;
   }
   kwq::HistoryStore& store = *opening.store;
+  {
+    // A file of an earlier format is rewritten at its first use, here.
+    Stopwatch firstUse;
+    const std::int64_t records = store.RecordCount();
+    std::printf("first use (%lld records): %.0f ms wall, %.0f ms CPU\n",
+                static_cast<long long>(records), firstUse.WallMs(), firstUse.CpuMs());
+  }
   const std::vector<Keyword> keywords = MakeKeywords();
   std::mt19937 random(11);
 
-  // 30 dates, each 10 answers of 10,000 words: 3,000,000 records (kept from an earlier run in
-  // the folder given, which then holds more).
+  // 3,000,000 records (kept from an earlier run in the folder given, which then holds more).
   Stopwatch filling;
-  const bool filled = store.RecordCount() >= std::int64_t{kKeywords} * kDates;
-  for (int date = 0; !filled && date < kDates; ++date) {
-    const kwq::AnsweredRequest request{kwq::Utf8ToGbk("种子"), 1, 0,
-                                       kwq::DateOfDay(kFirstDay + 7 * date)};
-    for (int from = 0; from < kKeywords; from += kAnswerWords) {
-      std::vector<kwq::AnsweredWord> words;
-      words.reserve(kAnswerWords);
-      for (int i = from; i < from + kAnswerWords; ++i) {
-        words.push_back(MakeWord(keywords[static_cast<std::size_t>(i)].text, random));
-      }
-      if (const std::string failure = store.Record(request, words); !failure.empty()) {
-        std::fprintf(stderr, "recording failed: %s\n", failure.c_str());
-        return 1;
-      }
-    }
+  // The size a record costs at 1,000,000 records (10 dates), when the folder starts empty.
+  if (store.RecordCount() == 0) {
+    if (!FillHistory(store, keywords, 0, 10) || !store.Compact()) return 1;
+    std::error_code error;
+    const auto bytes = fs::file_size(folder / kwq::HistoryStore::kFileName, error);
+    std::printf("after VACUUM: %llu bytes for %lld records = %.1f bytes per record\n",
+                static_cast<unsigned long long>(bytes), static_cast<long long>(store.RecordCount()),
+                static_cast<double>(bytes) / static_cast<double>(store.RecordCount()));
+    if (!FillHistory(store, keywords, 10, kDates)) return 1;
   }
+  if (!FillHistory(store, keywords)) return 1;
   std::printf("filling %d records: %.0f ms wall, %.0f ms CPU\n", kKeywords * kDates,
               filling.WallMs(), filling.CpuMs());
 
@@ -165,6 +128,28 @@ int main(int argc, char** argv) {
         "ms wall%s\n",
         answer.WordCount(), recording.CpuMs(), readMs, recording.WallMs(),
         failure.empty() ? "" : " FAILED");
+  }
+
+  // Harder cases, the answer's words given: 10,000 words spread over the whole list into a date
+  // that holds all 100,000 already (the last answer of a day), and 10,000 words never seen.
+  const auto recordWords = [&](const char* what, int day, auto&& keywordOf) {
+    std::vector<kwq::AnsweredWord> words;
+    for (int i = 0; i < kAnswerWords; ++i) words.push_back(MakeWord(keywordOf(i), random));
+    const kwq::AnsweredRequest request{kwq::Utf8ToGbk("种子"), 1, 0, kwq::DateOfDay(day)};
+    Stopwatch recording;
+    const std::string failure = store.Record(request, words);
+    std::printf("recording %s: %.1f ms CPU, %.1f ms wall%s\n", what, recording.CpuMs(),
+                recording.WallMs(), failure.empty() ? "" : " FAILED");
+  };
+  for (int round = 0; round < 2; ++round) {
+    recordWords("10,000 words spread over a full date", kFirstDay + 7 * (kDates - 1),
+                [&](int i) { return keywords[static_cast<std::size_t>(i * 10 + round)].text; });
+  }
+  const std::string fresh = std::to_string(random());
+  for (int round = 0; round < 2; ++round) {
+    recordWords("10,000 words never recorded before", kFirstDay + 7 * (kDates + round), [&](int i) {
+      return kwq::Utf8ToGbk("新词" + fresh + "-" + std::to_string(round) + "-" + std::to_string(i));
+    });
   }
 
   std::vector<kwq::Text> texts;

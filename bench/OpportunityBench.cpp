@@ -9,10 +9,11 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QScatterSeries>
+#include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -49,6 +50,52 @@ void RunEventsFor(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+void Send(QWidget* to, QEvent::Type type, QPoint at, Qt::MouseButton button,
+          Qt::MouseButtons buttons) {
+  QMouseEvent event(type, at, to->mapToGlobal(at), button, buttons, {});
+  QApplication::sendEvent(to, &event);
+}
+
+// Hover over a line of spots across the plot, a click on a point and a drag over half the
+// plot: each gesture's handling on the UI thread, up to the map's repaint.
+void MeasureGestures(kwq::gui::MapView& view) {
+  const QRectF plot = view.PlotArea();
+  QElapsedTimer clock;
+  double longestHover = 0;
+  double hoverSum = 0;
+  constexpr int kHovers = 200;
+  for (int i = 0; i < kHovers; ++i) {
+    const QPoint at(static_cast<int>(plot.left() + plot.width() * i / kHovers),
+                    static_cast<int>(plot.center().y()));
+    clock.start();
+    Send(&view, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    longestHover = std::max(longestHover, ms);
+    hoverSum += ms;
+  }
+  std::printf("hover: %.2f ms on average, %.2f ms at most (%d spots)\n", hoverSum / kHovers,
+              longestHover, kHovers);
+
+  const QPoint centre = plot.center().toPoint();
+  clock.start();
+  Send(&view, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+  Send(&view, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  std::printf("click on a point, its row selected and shown: %.1f ms\n",
+              clock.nsecsElapsed() / 1e6);
+
+  const QPoint from = plot.topLeft().toPoint() + QPoint(2, 2);
+  const QPoint to = plot.center().toPoint();
+  clock.start();
+  Send(&view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Send(&view, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+  Send(&view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  Send(&view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  std::printf("drag over a quarter of the plot, its rows checked: %.1f ms\n",
+              clock.nsecsElapsed() / 1e6);
 }
 
 }  // namespace
@@ -89,10 +136,7 @@ int main(int argc, char* argv[]) {
   auto* map = program.Window().findChild<kwq::gui::OpportunityWindow*>();
   map->Map()->viewport()->installEventFilter(&paints);
   RunEventsFor(1500);  // any follow-up redraw for the laid-out plot size happens in here
-  int drawn = 0;
-  for (QAbstractSeries* series : map->Map()->chart()->series()) {
-    drawn += static_cast<QScatterSeries*>(series)->count();
-  }
+  const int drawn = map->Map()->MarkerCount() + map->Map()->RingCount();
   std::printf("rows %d, on the map %zu, left out %d, markers drawn %d\n", rows,
               map->Points().points.size(), map->Points().leftOut, drawn);
   std::printf("open: click handled in %lld ms (%.0f ms CPU), last paint of the map at %lld ms\n",
@@ -101,8 +145,9 @@ int main(int argc, char* argv[]) {
   clock.restart();
   const double refreshCpu = ThreadCpuMs();
   map->Refresh();
+  map->Map()->repaint();
   std::printf(
-      "refresh after a list change: %lld ms (%.0f ms CPU; the UI thread is busy "
+      "refresh after a list change, to its paint: %lld ms (%.0f ms CPU; the UI thread is busy "
       "throughout)\n",
       clock.elapsed(), ThreadCpuMs() - refreshCpu);
 
@@ -112,8 +157,9 @@ int main(int argc, char* argv[]) {
   map->CheckProfitableRows();
   std::printf("check the profitable rows (%d): %lld ms\n", map->Assessment().profitableCount,
               clock.elapsed());
+  RunEventsFor(500);
+  MeasureGestures(*map->Map());
   if (argc > 2) {
-    RunEventsFor(500);
     map->grab().save(QString::fromLocal8Bit(argv[2]), "PNG");
   }
   return 0;

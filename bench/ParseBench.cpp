@@ -16,6 +16,7 @@
 
 #include "app/KeywordTable.h"
 #include "query/ResponseParser.h"
+#include "reference/AnswerReference.h"
 #include "text/Codepage.h"
 #include "text/Numbers.h"
 
@@ -55,8 +56,8 @@ void PrefillTable(kwq::KeywordTable& list) {
 enum Reader { kPatterns, kScanner };
 
 kwq::ParsedAnswer ReadBody(const std::string& body, Reader reader,
-                           kwq::ParsedAnswer::Regexes& regexes) {
-  return reader == kPatterns ? kwq::ParsedAnswer::FromBody(body, regexes)
+                           kwq::reference::FieldRegexes& regexes) {
+  return reader == kPatterns ? kwq::reference::ParseBodyByRegexes(body, regexes)
                              : kwq::ParsedAnswer::FromBody(body);
 }
 
@@ -66,7 +67,7 @@ void BM_AnswerToRows(benchmark::State& state) {
   const std::string& body = Body(static_cast<int>(state.range(0)));
   kwq::KeywordTable list;
   PrefillTable(list);
-  kwq::ParsedAnswer::Regexes regexes;
+  kwq::reference::FieldRegexes regexes;
   std::vector<int> appended;
   std::vector<kwq::PackedCells> pending;
   for (auto _ : state) {
@@ -112,7 +113,7 @@ BENCHMARK(BM_DecodeBody)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 template <Reader reader>
 void BM_ReadAnswer(benchmark::State& state) {
   const std::string& body = Body(static_cast<int>(state.range(0)));
-  kwq::ParsedAnswer::Regexes regexes;
+  kwq::reference::FieldRegexes regexes;
   for (auto _ : state) {
     const kwq::ParsedAnswer answer = ReadBody(body, reader, regexes);
     benchmark::DoNotOptimize(answer.MatchValue(kwq::kColKeyword, 1));

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "query/ResponseParser.h"
+#include "reference/AnswerReference.h"
 #include "text/Codepage.h"
 #include "text/TextFinder.h"
 
@@ -16,8 +17,8 @@ bool EndsWithPercent(const Text& text) { return !text.empty() && text.back() == 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view body(reinterpret_cast<const char*>(data), size);
-  ParsedAnswer::Regexes regexes;
-  const ParsedAnswer answer = ParsedAnswer::FromBody(body, regexes);
+  reference::FieldRegexes regexes;
+  const ParsedAnswer answer = reference::ParseBodyByRegexes(body, regexes);
   const Text& response = answer.ResponseText();
   if (response.find('\0') != Text::npos) std::abort();
   if (answer.WordCount() != CountOccurrences(response, kWordCountKey)) std::abort();
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RegexObject regex;
     for (int k : {1, 1 + static_cast<int>(size % static_cast<std::size_t>(n)), n}) {
       for (const FieldRule& rule : kFieldRules) {
-        if (ExtractMatchValue(regex, rule, response, k) != answer.MatchValue(rule.column, k)) {
+        if (reference::ExtractMatchValue(regex, rule, response, k) !=
+            answer.MatchValue(rule.column, k)) {
           std::abort();
         }
       }

@@ -11,6 +11,7 @@
 
 #include "query/FieldScanner.h"
 #include "query/ResponseParser.h"
+#include "reference/AnswerReference.h"
 #include "text/Codepage.h"
 
 using namespace kwq;
@@ -41,9 +42,9 @@ bool PatternSearchRuns(const FieldRule& rule, std::string_view text) {
 }
 
 [[noreturn]] void Differ(const char* what, int column, int k, std::string_view scanned,
-                         std::string_view reference) {
+                         std::string_view byPatterns) {
   std::fprintf(stderr, "%s differ: column %d word %d\n scanner: [%s]\n patterns: [%s]\n", what,
-               column, k, GbkToUtf8(scanned).c_str(), GbkToUtf8(reference).c_str());
+               column, k, GbkToUtf8(scanned).c_str(), GbkToUtf8(byPatterns).c_str());
   std::abort();
 }
 
@@ -57,9 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Text text = (mode & 1) ? input : Utf8ToGbk(input);
 
   const ParsedAnswer scanned(text);
-  ParsedAnswer::Regexes regexes;
-  const ParsedAnswer reference(text, regexes);
-  if (scanned.WordCount() != reference.WordCount() || scanned.NoBuy() != reference.NoBuy()) {
+  reference::FieldRegexes regexes;
+  const ParsedAnswer byPatterns = reference::ParseByRegexes(text, regexes);
+  if (scanned.WordCount() != byPatterns.WordCount() || scanned.NoBuy() != byPatterns.NoBuy()) {
     std::abort();
   }
 
@@ -71,14 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int k = 0; k <= scanned.WordCount() + 1; ++k) {
       const std::string_view a = scanned.MatchValue(rule.column, k);
-      const std::string_view b = reference.MatchValue(rule.column, k);
+      const std::string_view b = byPatterns.MatchValue(rule.column, k);
       if (a != b) Differ("field", rule.column, k, a, b);
     }
   }
   if (!allRan) return 0;
   for (int k = 1; k <= scanned.WordCount(); ++k) {
-    const KeywordRow a = RelatedWordRow(scanned, k, "1");
-    const KeywordRow b = RelatedWordRow(reference, k, "1");
+    const KeywordRow a = reference::RelatedWordRow(scanned, k, "1");
+    const KeywordRow b = reference::RelatedWordRow(byPatterns, k, "1");
     // The packed row the search appends, made without a text per cell.
     const KeywordRow packed = RelatedWordCells(scanned, k, "1").Unpack();
     for (int column = 0; column < kColumnCount; ++column) {

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "query/ResponseParser.h"
+#include "reference/AnswerReference.h"
 #include "text/Codepage.h"
 
 using namespace kwq;
@@ -101,12 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ParsedAnswer answer(text);
   for (int k = 0; k <= answer.WordCount() + 1; ++k) {
     const std::string number = std::to_string(k);
-    const KeywordRow reference = RelatedWordRow(answer, k, number);
+    const KeywordRow expected = reference::RelatedWordRow(answer, k, number);
     const KeywordRow packed = RelatedWordCells(answer, k, number).Unpack();
     for (int column = 0; column < kColumnCount; ++column) {
-      if (packed[column] != reference[column]) {
+      if (packed[column] != expected[column]) {
         std::fprintf(stderr, "column %d word %d\n packed: [%s]\n recipe: [%s]\n", column, k,
-                     GbkToUtf8(packed[column]).c_str(), GbkToUtf8(reference[column]).c_str());
+                     GbkToUtf8(packed[column]).c_str(), GbkToUtf8(expected[column]).c_str());
         std::abort();
       }
     }

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
-  const kwq::TableRows read = kwq::ReadXlsFile(path);
+  const kwq::TableRows read =
+      kwq::ReadXlsFile(path, std::string_view(reinterpret_cast<const char*>(data), size));
   if (!read.error.empty() && !read.rows.empty()) std::abort();
   return 0;
 }

@@ -146,6 +146,108 @@ GramKey MakeKey(const std::uint32_t* ids, int count) {
   return {std::uint64_t{part[0]} << 32 | part[1], std::uint64_t{part[2]} << 32 | part[3]};
 }
 
+// The runs of 2-4 units that hold a character in a list's keywords: in how many keywords
+// and how often each occurs, its weight by popularity, and its neighbours.
+class GramTable {
+ public:
+  explicit GramTable(const std::vector<Text>& keywords) : keywords_(keywords) {
+    grams_.reserve(keywords.size() * 8);
+  }
+
+  // Every run counted once per keyword, weighted by 1 + the keyword's popularity, with a
+  // majority vote on its neighbours.
+  void Count(const std::vector<double>& popularity) {
+    for (std::uint32_t k = 0; k < keywords_.size(); ++k) {
+      const double weight = 1 + (k < popularity.size() ? std::max(0.0, popularity[k]) : 0.0);
+      totalWeight_ += weight;
+      ForEachGram(k, [&](const GramKey& key, std::uint32_t left, std::uint32_t right,
+                         std::uint32_t begin, std::uint32_t end, int count) {
+        GramStats& stats = grams_[key];
+        if (stats.lastKeyword != k + 1) {
+          if (stats.keywords == 0) {
+            stats.firstKeyword = k;
+            stats.firstBegin = begin;
+            stats.firstEnd = end;
+            stats.units = static_cast<std::uint8_t>(count);
+          }
+          stats.lastKeyword = k + 1;
+          ++stats.keywords;
+          stats.weight += weight;
+        }
+        ++stats.occurrences;
+        stats.left.Vote(left);
+        stats.right.Vote(right);
+      });
+    }
+  }
+
+  // A second pass: the exact count of each frequent run's majority neighbour.
+  void CountMajorityNeighbours() {
+    for (std::uint32_t k = 0; k < keywords_.size(); ++k) {
+      ForEachGram(k, [&](const GramKey& key, std::uint32_t left, std::uint32_t right, std::uint32_t,
+                         std::uint32_t, int) {
+        GramStats& stats = grams_.find(key)->second;
+        if (stats.keywords < Segmenter::kMinLearnedKeywords) return;
+        if (left != kBoundary && left == stats.left.candidate) ++stats.left.candidateCount;
+        if (right != kBoundary && right == stats.right.candidate) ++stats.right.candidateCount;
+      });
+    }
+  }
+
+  // The runs in enough keywords whose neighbours vary (no word they are part of), shorter
+  // runs first, so that a longer one made of learned roots is seen as covered; then the more
+  // popular first.
+  std::vector<const GramStats*> Candidates() const {
+    std::vector<const GramStats*> candidates;
+    for (const auto& [key, stats] : grams_) {
+      if (stats.keywords < Segmenter::kMinLearnedKeywords) continue;
+      const double limit = kMaxNeighbourShare * stats.occurrences;
+      if (stats.left.candidateCount > limit || stats.right.candidateCount > limit) continue;
+      candidates.push_back(&stats);
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const GramStats* a, const GramStats* b) {
+      if (a->units != b->units) return a->units < b->units;
+      if (a->weight != b->weight) return a->weight > b->weight;
+      return a->firstKeyword < b->firstKeyword;
+    });
+    return candidates;
+  }
+
+  double TotalWeight() const { return totalWeight_; }
+
+ private:
+  // Visits every run of keyword k with its neighbours' ids (kBoundary at a keyword's or a
+  // segment's end).
+  template <class Visit>
+  void ForEachGram(std::uint32_t k, Visit visit) {
+    const std::string_view keyword = keywords_[k];
+    const std::vector<Unit> units = SplitUnits(keyword);
+    unitIds_.resize(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      unitIds_[i] = units[i].kind == UnitKind::kSeparator ? kBoundary : ids_.Id(keyword, units[i]);
+    }
+    ForEachSegment(units, [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        bool hasChar = false;
+        for (std::size_t j = i; j < last && j < i + kMaxLearnedUnits; ++j) {
+          hasChar = hasChar || units[j].kind == UnitKind::kChar;
+          const int count = static_cast<int>(j - i + 1);
+          if (count < kMinLearnedUnits || !hasChar) continue;
+          const std::uint32_t left = i > first ? unitIds_[i - 1] : kBoundary;
+          const std::uint32_t right = j + 1 < last ? unitIds_[j + 1] : kBoundary;
+          visit(MakeKey(&unitIds_[i], count), left, right, units[i].begin, units[j].end, count);
+        }
+      }
+    });
+  }
+
+  const std::vector<Text>& keywords_;
+  std::unordered_map<GramKey, GramStats, GramKeyHash> grams_;
+  UnitIds ids_;  // kept across both passes, so that a Latin run keeps its id
+  std::vector<std::uint32_t> unitIds_;
+  double totalWeight_ = 0;
+};
+
 }  // namespace
 
 Segmenter::Segmenter(const WordDictionary* dictionary, const std::vector<Text>& lexicon)
@@ -269,93 +371,19 @@ void Segmenter::LearnFrom(const std::vector<Text>& keywords,
                           const std::vector<double>& popularity) {
   learnedMap_.clear();
   learned_.clear();
-
-  UnitIds ids;
-  std::unordered_map<GramKey, GramStats, GramKeyHash> grams;
-  grams.reserve(keywords.size() * 8);
-  double totalWeight = 0;
-  std::vector<std::uint32_t> unitIds;
-
-  // Visits every run of 2-4 units that holds a character, with its neighbours' ids.
-  const auto forEachGram = [&](std::uint32_t k, auto visit) {
-    const std::string_view keyword = keywords[k];
-    const std::vector<Unit> units = SplitUnits(keyword);
-    unitIds.resize(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      unitIds[i] = units[i].kind == UnitKind::kSeparator ? kBoundary : ids.Id(keyword, units[i]);
-    }
-    ForEachSegment(units, [&](std::size_t first, std::size_t last) {
-      for (std::size_t i = first; i < last; ++i) {
-        bool hasChar = false;
-        for (std::size_t j = i; j < last && j < i + kMaxLearnedUnits; ++j) {
-          hasChar = hasChar || units[j].kind == UnitKind::kChar;
-          const int count = static_cast<int>(j - i + 1);
-          if (count < kMinLearnedUnits || !hasChar) continue;
-          const std::uint32_t left = i > first ? unitIds[i - 1] : kBoundary;
-          const std::uint32_t right = j + 1 < last ? unitIds[j + 1] : kBoundary;
-          visit(MakeKey(&unitIds[i], count), left, right, units[i].begin, units[j].end, count);
-        }
-      }
-    });
-  };
-
-  for (std::uint32_t k = 0; k < keywords.size(); ++k) {
-    const double weight = 1 + (k < popularity.size() ? std::max(0.0, popularity[k]) : 0.0);
-    totalWeight += weight;
-    forEachGram(k, [&](const GramKey& key, std::uint32_t left, std::uint32_t right,
-                       std::uint32_t begin, std::uint32_t end, int count) {
-      GramStats& stats = grams[key];
-      if (stats.lastKeyword != k + 1) {
-        if (stats.keywords == 0) {
-          stats.firstKeyword = k;
-          stats.firstBegin = begin;
-          stats.firstEnd = end;
-          stats.units = static_cast<std::uint8_t>(count);
-        }
-        stats.lastKeyword = k + 1;
-        ++stats.keywords;
-        stats.weight += weight;
-      }
-      ++stats.occurrences;
-      stats.left.Vote(left);
-      stats.right.Vote(right);
-    });
-  }
-  // The exact count of each frequent run's majority neighbour.
-  for (std::uint32_t k = 0; k < keywords.size(); ++k) {
-    forEachGram(k, [&](const GramKey& key, std::uint32_t left, std::uint32_t right, std::uint32_t,
-                       std::uint32_t, int) {
-      GramStats& stats = grams.find(key)->second;
-      if (stats.keywords < kMinLearnedKeywords) return;
-      if (left != kBoundary && left == stats.left.candidate) ++stats.left.candidateCount;
-      if (right != kBoundary && right == stats.right.candidate) ++stats.right.candidateCount;
-    });
-  }
-
-  std::vector<const GramStats*> candidates;
-  for (const auto& [key, stats] : grams) {
-    if (stats.keywords < kMinLearnedKeywords) continue;
-    const double limit = kMaxNeighbourShare * stats.occurrences;
-    if (stats.left.candidateCount > limit || stats.right.candidateCount > limit) continue;
-    candidates.push_back(&stats);
-  }
-  // Shorter runs first, so that a longer one made of learned roots is seen as covered;
-  // then the more popular first.
-  std::sort(candidates.begin(), candidates.end(), [](const GramStats* a, const GramStats* b) {
-    if (a->units != b->units) return a->units < b->units;
-    if (a->weight != b->weight) return a->weight > b->weight;
-    return a->firstKeyword < b->firstKeyword;
-  });
+  GramTable grams(keywords);
+  grams.Count(popularity);
+  grams.CountMajorityNeighbours();
   WordMap learned;
   std::string key;
-  for (const GramStats* stats : candidates) {
+  for (const GramStats* stats : grams.Candidates()) {
     const std::string_view keyword = keywords[stats->firstKeyword];
     if (CoveredByKnownWords(keyword, stats->firstBegin, stats->firstEnd, learned)) continue;
     const std::string_view root =
         keyword.substr(stats->firstBegin, stats->firstEnd - stats->firstBegin);
     key.clear();
     AppendLookupKey(key, root);
-    AddWord(learned, key, kLexiconFrequency * (1 + stats->weight / totalWeight));
+    AddWord(learned, key, kLexiconFrequency * (1 + stats->weight / grams.TotalWeight()));
     learned_.emplace_back(root);
   }
   learnedMap_ = std::move(learned);

@@ -497,6 +497,12 @@ void KeywordTable::MarkAllChanged() {
   titlesChanged_ = true;
 }
 
+void KeywordTable::ForgetChanges() {
+  std::lock_guard lock(mutex_);
+  firstChangedRow_ = kNoChange;
+  titlesChanged_ = false;
+}
+
 std::uint64_t KeywordTable::Revision() {
   std::lock_guard lock(mutex_);
   return revision_;

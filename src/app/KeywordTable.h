@@ -119,6 +119,8 @@ class KeywordTable : public RowSink, public ListChangeSource {
   ListChanges TakeChanges() override;
   std::uint64_t Revision() override;
   void MarkAllChanged() override;
+  // Forgets the changes so far: the table is as its copy holds it (just restored from it).
+  void ForgetChanges();
 
  private:
   using Row = PackedRow;

@@ -1,11 +1,11 @@
 #include "fileformats/CellNumbers.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
 #include "app/KeywordRow.h"
+#include "text/NumberForms.h"
 #include "text/Numbers.h"
 
 namespace kwq {
@@ -24,6 +24,10 @@ std::optional<double> ParseWholeText(std::string_view text) {
   return value;
 }
 
+// Whole numbers below kWholeNumberLimit print in full in number cells; a percent cell prints
+// its number as NumberToText does, whose whole numbers have at most 13 digits.
+std::size_t WholeDigitsInFull(CellKind kind) { return kind == CellKind::kPercent ? 13 : 15; }
+
 // The value as a spreadsheet file stores it: 16 significant digits.
 double AsStored(double value) {
   char buffer[40];
@@ -32,34 +36,6 @@ double AsStored(double value) {
   double stored = 0;
   std::from_chars(buffer, result.ptr, stored);
   return stored;
-}
-
-// A number text in the form the number rules print, whose value reads back as the same
-// text without a trial print: an optional "-", digits without a leading zero (or "0"), and
-// optionally a point and digits not ending in 0. Whole numbers of up to 15 digits print as
-// their digits. Other values print with 13 significant digits, and a text of at most 13 of
-// them, 0.0001 <= |text| < 10^13, prints as itself: a text of at most 15 significant digits
-// reads back from its nearest double (and from the 16 digits the file stores), and rounding
-// to 13 digits removes the few units in the last place that ÷ 100 and × 100 add.
-bool PrintsAsItself(std::string_view text, bool percent) {
-  const bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto allDigits = [](std::string_view digits) {
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (whole.empty() || !allDigits(whole) || !allDigits(fraction)) return false;
-  if (whole.size() > 1 && whole[0] == '0') return false;
-  if (point == std::string_view::npos) {
-    return whole.size() <= (percent ? 13u : 15u) && !(negative && whole == "0");
-  }
-  if (fraction.empty() || fraction.back() == '0') return false;
-  if (whole != "0") return whole.size() + fraction.size() <= 13;
-  const std::size_t zeros = fraction.find_first_not_of('0');
-  return zeros <= 3 && fraction.size() - zeros <= 13;
 }
 
 }  // namespace
@@ -97,7 +73,7 @@ std::optional<double> CellValue(int column, std::string_view text) {
   if (!value) return std::nullopt;
   if (kind == CellKind::kPercent) *value /= 100;
   // The trial print is the costly part of a list's export; most texts need none.
-  if (!PrintsAsItself(number, kind == CellKind::kPercent) &&
+  if (!PrintsAsItself(number, WholeDigitsInFull(kind)) &&
       CellValueText(column, AsStored(*value)) != text) {
     return std::nullopt;
   }
@@ -106,7 +82,8 @@ std::optional<double> CellValue(int column, std::string_view text) {
 
 std::optional<Text> StoredCellText(int column, std::string_view stored) {
   // Most stored numbers are whole or short decimals, which print as themselves.
-  if (KindOfColumn(column) != CellKind::kPercent && PrintsAsItself(stored, false)) {
+  const CellKind kind = KindOfColumn(column);
+  if (kind != CellKind::kPercent && PrintsAsItself(stored, WholeDigitsInFull(kind))) {
     return Text(stored);
   }
   double value = 0;

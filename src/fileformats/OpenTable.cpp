@@ -25,13 +25,26 @@ Text IgnoredColumnsNote(const std::vector<Text>& titles) {
 
 }  // namespace
 
-void OpenTable(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
+std::optional<std::string> AskTablePath(DesktopServices& desktop) {
   std::vector<std::string> fileTypes = {"表格 (*.xls *.xlsx *.csv)"};
   for (const FileType& type : kFileTypes) fileTypes.emplace_back(type.filter);
   fileTypes.emplace_back("所有文件 (*)");
-  const std::optional<std::string> chosen =
-      desktop.AskOpenFileName(desktop.DesktopFolder(), fileTypes);
-  if (!chosen || chosen->empty()) return;
+  std::optional<std::string> chosen = desktop.AskOpenFileName(desktop.DesktopFolder(), fileTypes);
+  if (!chosen || chosen->empty()) return std::nullopt;
+  return chosen;
+}
+
+Text OpenedMessage(std::size_t read, int added, const std::vector<Text>& ignoredTitles) {
+  std::string message = "打开成功：添加 " + std::to_string(added) + " 行";
+  if (read > static_cast<std::size_t>(added)) {
+    message += "，跳过 " + std::to_string(read - added) + " 个已有的关键词";
+  }
+  return Utf8ToGbk(message) + IgnoredColumnsNote(ignoredTitles);
+}
+
+void OpenTable(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
+  const std::optional<std::string> chosen = AskTablePath(desktop);
+  if (!chosen) return;
 
   TableRows table = ReadTableFile(*chosen);
   if (!table.error.empty()) {
@@ -40,11 +53,7 @@ void OpenTable(KeywordTable& list, DesktopServices& desktop, Reporter& reports) 
   }
   const std::size_t read = table.rows.size();
   const int added = AppendTableRows(list, std::move(table.rows));
-  std::string message = "打开成功：添加 " + std::to_string(added) + " 行";
-  if (read > static_cast<std::size_t>(added)) {
-    message += "，跳过 " + std::to_string(read - added) + " 个已有的关键词";
-  }
-  reports.ShowMessage(Utf8ToGbk(message) + IgnoredColumnsNote(table.ignoredTitles));
+  reports.ShowMessage(OpenedMessage(read, added, table.ignoredTitles));
 }
 
 }  // namespace kwq

@@ -75,7 +75,7 @@ TableRows ReadTableFile(const std::string& utf8Path) {
   if (StartsAsZip(*bytes)) return ReadFailure("这是 xlsx 工作簿，文件名却不是 .xlsx");
   // Excel and WPS save binary workbooks under the same .xls name as our text: the bytes
   // decide.
-  if (StartsAsCompoundFile(*bytes)) return ReadXlsFile(utf8Path);
+  if (StartsAsCompoundFile(*bytes)) return ReadXlsFile(utf8Path, *bytes);
   return format == FileFormat::kCsv ? ReadCsvText(*bytes) : ReadTabText(*bytes);
 }
 

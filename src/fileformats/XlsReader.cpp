@@ -19,6 +19,7 @@
 
 #include "fileformats/CellNumbers.h"
 #include "fileformats/XlsFile.h"
+#include "fileformats/XlsFormulas.h"
 #include "text/Codepage.h"
 
 namespace kwq {
@@ -57,8 +58,35 @@ void PutBytes(std::string& out, const void* data, std::size_t size) {
   out.append(static_cast<const char*>(data), size);
 }
 
-// Reads the workbook through FreeXL into `sheet`.
-void ReadRawSheet(const std::string& path, RawSheet& sheet) {
+void PutText(std::string& out, std::string_view text) {
+  const auto length = static_cast<std::uint32_t>(text.size());
+  out += static_cast<char>(RawKind::kText);
+  PutBytes(out, &length, sizeof length);
+  out += text;
+}
+
+void PutNumber(std::string& out, double number) {
+  out += static_cast<char>(RawKind::kNumber);
+  PutBytes(out, &number, sizeof number);
+}
+
+// A formula cell, which FreeXL gives as empty, by the value saved with it.
+void PutFormulaValue(std::string& out, const FormulaValue& value) {
+  switch (value.kind) {
+    case FormulaValue::Kind::kNumber:
+      PutNumber(out, value.number);
+      break;
+    case FormulaValue::Kind::kText:
+      PutText(out, value.utf8);
+      break;
+    case FormulaValue::Kind::kUnreadable:
+      out += static_cast<char>(RawKind::kUnreadable);
+      break;
+  }
+}
+
+// Reads the workbook at `path`, whose bytes are `file`, through FreeXL into `sheet`.
+void ReadRawSheet(const std::string& path, std::string_view file, RawSheet& sheet) {
   const void* opened = nullptr;
   sheet.status = freexl_open(path.c_str(), &opened);
   std::unique_ptr<const void, WorkbookCloser> workbook(opened);
@@ -74,6 +102,7 @@ void ReadRawSheet(const std::string& path, RawSheet& sheet) {
     sheet.noSheet = true;
     return;
   }
+  const FormulaValues formulas = ReadFormulaValues(file);
   for (unsigned row = 0; row < sheet.rows; ++row) {
     for (unsigned short column = 0; column < sheet.columns; ++column) {
       FreeXL_CellValue cell;
@@ -81,29 +110,26 @@ void ReadRawSheet(const std::string& path, RawSheet& sheet) {
         sheet.cells += static_cast<char>(RawKind::kUnreadable);
         continue;
       }
-      double number = 0;
       switch (cell.type) {
         case FREEXL_CELL_INT:
+          PutNumber(sheet.cells, cell.value.int_value);
+          break;
         case FREEXL_CELL_DOUBLE:
-          number = cell.type == FREEXL_CELL_INT ? cell.value.int_value : cell.value.double_value;
-          sheet.cells += static_cast<char>(RawKind::kNumber);
-          PutBytes(sheet.cells, &number, sizeof number);
+          PutNumber(sheet.cells, cell.value.double_value);
           break;
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
         case FREEXL_CELL_DATE:
         case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME: {
-          const std::string_view text =
-              cell.value.text_value == nullptr ? "" : cell.value.text_value;
-          const auto length = static_cast<std::uint32_t>(text.size());
-          sheet.cells += static_cast<char>(RawKind::kText);
-          PutBytes(sheet.cells, &length, sizeof length);
-          sheet.cells += text;
+        case FREEXL_CELL_TIME:
+          PutText(sheet.cells, cell.value.text_value == nullptr ? "" : cell.value.text_value);
           break;
-        }
         default:
-          sheet.cells += static_cast<char>(RawKind::kEmpty);
+          if (const auto formula = formulas.find({row, column}); formula != formulas.end()) {
+            PutFormulaValue(sheet.cells, formula->second);
+          } else {
+            sheet.cells += static_cast<char>(RawKind::kEmpty);
+          }
       }
     }
   }
@@ -129,7 +155,7 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 
 // The child's answer: the sheet's fields, then its cells; nullopt when it failed or ran out
 // of time.
-std::optional<RawSheet> ReadRawSheetInChild(const std::string& path) {
+std::optional<RawSheet> ReadRawSheetInChild(const std::string& path, std::string_view file) {
   int pipeEnds[2];
   if (::pipe(pipeEnds) != 0) return std::nullopt;
   const pid_t child = ::fork();
@@ -142,7 +168,7 @@ std::optional<RawSheet> ReadRawSheetInChild(const std::string& path) {
     ::close(pipeEnds[0]);
     ::alarm(kChildSeconds);
     RawSheet sheet;
-    ReadRawSheet(path, sheet);
+    ReadRawSheet(path, file, sheet);
     std::string answer;
     const std::uint8_t flags = (sheet.passwordProtected ? 1 : 0) | (sheet.noSheet ? 2 : 0);
     PutBytes(answer, &sheet.status, sizeof sheet.status);
@@ -214,12 +240,12 @@ bool StartsAsCompoundFile(std::string_view bytes) {
   return bytes.starts_with(kCompoundFileSignature);
 }
 
-TableRows ReadXlsFile(const std::string& path) {
+TableRows ReadXlsFile(const std::string& path, std::string_view file) {
 #ifdef _WIN32
   RawSheet sheet;
-  ReadRawSheet(path, sheet);
+  ReadRawSheet(path, file, sheet);
 #else
-  const std::optional<RawSheet> answer = ReadRawSheetInChild(path);
+  const std::optional<RawSheet> answer = ReadRawSheetInChild(path, file);
   if (!answer) return ReadFailure("Excel 97-2003 工作簿已损坏或太大，无法读取");
   const RawSheet& sheet = *answer;
 #endif

@@ -1,4 +1,5 @@
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <map>
 #include <memory>
@@ -74,6 +75,40 @@ class PercentFormats {
   std::map<int, lxw_format*> formats_;
 };
 
+// The writer keeps the rows in a temporary file of its own until it closes the workbook,
+// and does not check those writes: with the disk (or the temporary folder) full, it packs
+// what got written and reports success. So the sheet in the finished workbook is counted:
+// it must end whole and hold every cell written, one "<c " element each.
+std::error_code CheckSheetCells(const std::string& path, std::size_t expectedCells) {
+  const std::error_code incomplete = std::make_error_code(std::errc::io_error);
+  int openError = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &openError);
+  if (archive == nullptr) return incomplete;
+  const std::unique_ptr<zip_t, decltype(&zip_discard)> closeArchive(archive, &zip_discard);
+  zip_file_t* sheet = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0);
+  if (sheet == nullptr) return incomplete;
+  const std::unique_ptr<zip_file_t, decltype(&zip_fclose)> closeSheet(sheet, &zip_fclose);
+  constexpr std::string_view kCell = "<c ";
+  constexpr std::string_view kEnd = "</worksheet>";
+  std::size_t cells = 0;
+  std::string carry;  // the last bytes of the piece before: an element may span two
+  std::string piece(1 << 16, '\0');
+  for (;;) {
+    const zip_int64_t got = zip_fread(sheet, piece.data(), piece.size());
+    if (got < 0) return incomplete;
+    if (got == 0) break;
+    const std::string text = carry + piece.substr(0, static_cast<std::size_t>(got));
+    for (std::size_t at = text.find(kCell); at != std::string::npos;
+         at = text.find(kCell, at + kCell.size())) {
+      // A match that lies wholly in the carried bytes was counted with the piece before.
+      if (at + kCell.size() > carry.size()) ++cells;
+    }
+    carry = text.substr(text.size() - std::min(text.size(), kEnd.size()));
+  }
+  if (carry != kEnd || cells != expectedCells) return incomplete;
+  return {};
+}
+
 }  // namespace
 
 std::error_code WriteXlsxFile(const ListColumns& table, const std::string& path,
@@ -116,6 +151,8 @@ std::error_code WriteXlsxFile(const ListColumns& table, const std::string& path,
   }
   std::vector<Utf8Column> utf8(table.cells.begin(), table.cells.begin() + columnCount);
   std::string stringCell;  // the writer wants zero-terminated texts
+  // Every title is a cell (an empty one keeps its bold format); empty cells are not.
+  std::size_t cellsWritten = static_cast<std::size_t>(columnCount);
   for (std::size_t row = 0; row < rowCount; ++row) {
     const auto sheetRow = static_cast<lxw_row_t>(row + 1);
     for (int column = 0; column < columnCount; ++column) {
@@ -133,10 +170,12 @@ std::error_code WriteXlsxFile(const ListColumns& table, const std::string& path,
         error = worksheet_write_string(sheet, sheetRow, column, stringCell.c_str(), nullptr);
       }
       if (error) return MakeError(error);
+      ++cellsWritten;
     }
   }
   static_cast<void>(closeOnFailure.release());  // closed just below, whatever the outcome
-  return MakeError(workbook_close(workbook));
+  if (const lxw_error error = workbook_close(workbook)) return MakeError(error);
+  return CheckSheetCells(path, cellsWritten);
 }
 
 }  // namespace kwq

@@ -21,6 +21,9 @@ QProgressDialog* ExportProgress(QWidget* window) {
   progress->setWindowTitle(QStringLiteral("导出到表格"));
   progress->setCancelButton(nullptr);
   progress->setWindowModality(Qt::NonModal);
+  // A busy bar's value starts below its minimum, and only a dialog at its minimum takes a
+  // new minimum duration: without this it would show after the default 4 s.
+  progress->setValue(0);
   progress->setMinimumDuration(kProgressDelayMs);
   progress->setAttribute(Qt::WA_DeleteOnClose);
   return progress;

@@ -9,6 +9,7 @@
 #include "banned/BannedRows.h"
 #include "fileformats/OpenTable.h"
 #include "gui/BackgroundExport.h"
+#include "gui/BackgroundOpen.h"
 #include "gui/ControlNames.h"
 #include "gui/GuiText.h"
 #include "gui/banned/BannedWordsStore.h"
@@ -112,8 +113,9 @@ void Program::BindEvents() {
                          if (keeper_) keeper_->MarkSaved(revision);
                        });
   }));
-  QObject::connect(&window_, &MainWindow::openClicked, context,
-                   command([this] { OpenTable(table_, desktop_, controls_); }));
+  QObject::connect(&window_, &MainWindow::openClicked, context, command([this] {
+    OpenInBackground({&window_, table_, desktop_, controls_, workers_, ui_});
+  }));
   QObject::connect(&window_, &MainWindow::opportunityClicked, context,
                    [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context, [this](int column) {
@@ -248,11 +250,41 @@ void Program::OfferStoredList() {
     const QString note = std::exchange(historySetAsideNote_, QString());
     dialogs_.ShowMessage(&window_, note);
   }
-  if (!store_ || keeper_) return;
+  if (!store_ || offered_) return;
+  offered_ = true;
   if (!storeSetAsideNote_.isEmpty()) dialogs_.ShowMessage(&window_, storeSetAsideNote_);
-  // Made first: what is restored below is not saved yet.
-  keeper_ = std::make_unique<ListKeeper>(*store_, table_, [this] { return tracker_.Unfinished(); });
-  StoredList stored = store_->Load();
+  restoring_ = true;
+  // Nothing is written to the store until its list is back or declined: a close meanwhile
+  // leaves it as it was, to be offered again.
+  auto stored = std::make_shared<StoredList>();
+  ListStore* store = store_.get();
+  QObject* context = &uiContext_;
+  const auto offer = [this, stored] { OfferLoadedList(std::move(*stored)); };
+  const bool reading = workers_.Start([store, stored, context, offer] {
+    *stored = store->Load();
+    QMetaObject::invokeMethod(context, offer, Qt::QueuedConnection);
+  });
+  if (!reading) {
+    *stored = store->Load();
+    offer();
+  }
+}
+
+// The rows put back a part at a time, and whether anything else changed the list between
+// the parts (then the whole list is written to the store, else nothing needs writing).
+struct Program::RestoredRows {
+  std::vector<ListRow> rows;
+  std::size_t next = 0;
+  std::uint64_t savedRevision = 0;
+  std::uint64_t revision = 0;  // the list's revision after the last part
+  bool disturbed = false;
+};
+
+// Rows put back in one turn of the event loop.
+constexpr std::size_t kRestoreRowsPerTurn = 5000;
+
+void Program::OfferLoadedList(StoredList stored) {
+  if (shutDown_ || !store_) return;
   const bool unsavedRows = !stored.saved && !stored.rows.empty();
   const bool restore =
       unsavedRows &&
@@ -260,19 +292,48 @@ void Program::OfferStoredList() {
                         QStringLiteral("恢复上次的 %1 行关键词？").arg(stored.rows.size()),
                         QStringLiteral("恢复"), QStringLiteral("不恢复"), /*yesIsDefault=*/true);
   if (restore || !unsavedRows) tracker_.RestoreUnfinished(std::move(stored.unfinished));
-  if (restore) {
-    for (int column = 0; column < kColumnCount; ++column) {
-      table_.SetColumnTitle(column, stored.titles[column]);
-    }
-    for (const ListRow& row : stored.rows) {
-      const int index = table_.AppendFullRow(row.cells);
-      if (row.checkState) table_.SetCheckState(index, 1);
-    }
-  } else {
+  if (!restore) {
     store_->Erase();
+    StartKeeping(table_.Revision());
+    return;
   }
-  keeper_->WriteNow();
+  auto restored = std::make_shared<RestoredRows>();
+  // What is restored is not saved yet.
+  restored->savedRevision = table_.Revision();
+  restored->disturbed = table_.RowCount() != 0;
+  for (int column = 0; column < kColumnCount; ++column) {
+    table_.SetColumnTitle(column, stored.titles[column]);
+  }
+  restored->rows = std::move(stored.rows);
+  restored->revision = table_.Revision();
+  RestoreRows(restored);
+}
+
+void Program::RestoreRows(const std::shared_ptr<RestoredRows>& restored) {
+  if (shutDown_) return;
+  if (table_.Revision() != restored->revision) restored->disturbed = true;
+  const std::size_t end = std::min(restored->rows.size(), restored->next + kRestoreRowsPerTurn);
+  for (std::size_t i = restored->next; i < end; ++i) {
+    const ListRow& row = restored->rows[i];
+    const int index = table_.AppendFullRow(row.cells);
+    if (row.checkState) table_.SetCheckState(index, 1);
+  }
+  restored->next = end;
+  restored->revision = table_.Revision();
+  if (end < restored->rows.size()) {
+    QTimer::singleShot(0, &uiContext_, [this, restored] { RestoreRows(restored); });
+    return;
+  }
+  // The list is now what the store holds: no need to write it all again.
+  if (!restored->disturbed) table_.ForgetChanges();
+  StartKeeping(restored->savedRevision);
+}
+
+void Program::StartKeeping(std::uint64_t savedRevision) {
+  keeper_ = std::make_unique<ListKeeper>(*store_, table_, [this] { return tracker_.Unfinished(); });
+  keeper_->MarkSaved(savedRevision);  // and writes what changed
   keeper_->Start();
+  restoring_ = false;
   RefreshRunProgress();
 }
 

@@ -99,8 +99,11 @@ class Program {
   const QString& LastRunNotice() const { return lastRunNotice_; }
 
   // Once the window shows: says if a damaged store was set aside, offers back a list that
-  // was neither exported nor cleared, and from then on keeps the list on disk.
+  // was neither exported nor cleared, and from then on keeps the list on disk. The stored
+  // list is read off the UI thread and its rows go in a few thousand per turn of the event
+  // loop, so the window answers throughout; Restoring() holds until the list is kept.
   void OfferStoredList();
+  bool Restoring() const { return restoring_; }
   // Shows the run's progress and whether there are seeds to resume (also on a timer).
   void RefreshRunProgress();
 
@@ -112,6 +115,12 @@ class Program {
   void BindEvents();
   void ShowOpportunityMap();
   void OpenListStore(const std::filesystem::path& folder);
+  void OfferLoadedList(StoredList stored);
+  struct RestoredRows;
+  void RestoreRows(const std::shared_ptr<RestoredRows>& restored);
+  // Keeps the list on disk from now on; `savedRevision` is the list's revision that counts
+  // as saved.
+  void StartKeeping(std::uint64_t savedRevision);
   void OpenHistory(const std::filesystem::path& folder);
   void ShowTrend();
   // The history with the period and device now chosen in the window.
@@ -154,6 +163,8 @@ class Program {
   QSystemTrayIcon* tray_ = nullptr;
   QString lastRunNotice_;
   bool shutDown_ = false;
+  bool offered_ = false;    // OfferStoredList has run
+  bool restoring_ = false;  // the stored list is being read or put back
 };
 
 }  // namespace kwq::gui

@@ -14,9 +14,11 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/AnswerRecorder.h"
+#include "store/StoreFile.h"
 
 namespace kwq {
 
@@ -66,10 +68,11 @@ class HistoryStore {
   std::string Record(const AnsweredRequest& request, const std::vector<AnsweredWord>& words);
 
   // Each keyword's 搜索人气 by date for a period and device, in the order asked; a keyword
-  // never recorded has an empty series. With `latest` > 0, only each keyword's latest records,
-  // up to that many (what the root change needs, read far faster).
+  // never recorded has an empty series. With `latestDates` > 0, only the records of the latest
+  // that many dates on which any of the keywords was recorded (what the root change needs,
+  // read far faster).
   std::vector<PopularitySeries> Popularity(const std::vector<Text>& keywords, int period,
-                                           int device, int latest = 0);
+                                           int device, int latestDates = 0);
   // Every record of one keyword for a period and device, oldest first.
   std::vector<HistoryPoint> Points(const Text& keyword, int period, int device);
 
@@ -80,17 +83,35 @@ class HistoryStore {
   bool Compact();
 
  private:
-  HistoryStore(sqlite3* db, int lockFd) : db_(db), lockFd_(lockFd) {}
+  HistoryStore(sqlite3* db, int lockFd);
+  // Under the lock, before any use: a file of the first format is rewritten into this one
+  // (seconds for millions of records, once, on whichever thread uses the store first: never
+  // at opening, which the program does at start), and the statements are prepared. False when
+  // the file could not be rewritten (`notReady_` says why); then it is tried again at the next
+  // use.
+  bool Ready();
   // The keyword's number; 0 when it has none and `make` is false, or when it cannot be made.
   std::int64_t KeywordId(const Text& keyword, bool make);
   void LoadKeywordIds();
   std::string Failure(const char* what);
+  // The dates recorded for a period and device, oldest first.
+  std::vector<int> Days(int period, int device);
+  // Adds an answer's popularity to its date's packed entries; `order` holds (number, index
+  // into `words`) in rising order of the numbers.
+  bool AddToDay(const AnsweredRequest& request, int day,
+                const std::vector<std::pair<std::int64_t, std::size_t>>& order,
+                const std::vector<AnsweredWord>& words);
 
   std::mutex mutex_;  // one use of the connection at a time: runs write, windows read
   sqlite3* db_;
   int lockFd_;
+  // Prepared once, used for every answer: preparing costs more than a few inserts.
+  std::unique_ptr<Statement> insertRecord_;
+  std::unique_ptr<Statement> insertKeyword_;
+  bool format1_ = false;  // not yet rewritten into the current format
+  std::string notReady_;
   bool idsLoaded_ = false;
-  std::unordered_map<Text, std::int64_t> ids_;
+  std::unordered_map<Text, std::int64_t> ids_;  // every keyword's number, read once
 };
 
 }  // namespace kwq

@@ -1,8 +1,10 @@
 #include "history/KeywordTrend.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "text/Numbers.h"
 
@@ -55,6 +57,47 @@ std::array<Text, kTrendTextColumns> TrendTexts(const TrendRow& row) {
     texts[kTrendNew] = kNew;
   }
   return texts;
+}
+
+std::vector<std::size_t> TrendOrder(const std::vector<TrendRow>& rows, int column,
+                                    bool descending) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto sortBy = [&](auto&& key) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return descending ? key(rows[b]) < key(rows[a]) : key(rows[a]) < key(rows[b]);
+    });
+  };
+  // A missing figure sorts below every number.
+  const auto figure = [](const std::optional<double>& value) {
+    return value ? *value : -std::numeric_limits<double>::infinity();
+  };
+  switch (column) {
+    case kTrendKeyword:
+      sortBy([](const TrendRow& row) -> const Text& { return row.keyword; });
+      break;
+    case kTrendFirst:
+      sortBy([](const TrendRow& row) { return row.firstDay.value_or(INT_MIN); });
+      break;
+    case kTrendCount:
+      sortBy([](const TrendRow& row) { return row.recordCount; });
+      break;
+    case kTrendLatest:
+      sortBy([&](const TrendRow& row) { return figure(row.latest); });
+      break;
+    case kTrendPrevious:
+      sortBy([&](const TrendRow& row) { return figure(row.previous); });
+      break;
+    case kTrendChange:
+      sortBy([&](const TrendRow& row) { return figure(row.change); });
+      break;
+    case kTrendNew:
+      sortBy([](const TrendRow& row) { return row.isNew; });
+      break;
+    default:
+      break;
+  }
+  return order;
 }
 
 std::vector<TrendRow> BuildTrendRows(const std::vector<Text>& keywords,

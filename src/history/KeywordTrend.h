@@ -50,6 +50,11 @@ std::array<Text, kTrendTextColumns> TrendTexts(const TrendRow& row);
 // 2024-03-05
 Text DayText(int day);
 
+// The order of `rows` sorted by a text column (TrendColumn): the keyword by its bytes, dates,
+// counts and figures by value, a missing figure below every other, 新词 above the rest. Ties
+// keep their order, so sorting again by another column keeps this one within it.
+std::vector<std::size_t> TrendOrder(const std::vector<TrendRow>& rows, int column, bool descending);
+
 // One row per keyword, in order, from its series (HistoryStore::Popularity). The latest run
 // is the latest date any of them was recorded on; a keyword first recorded then is new when
 // some keyword was recorded before it.

@@ -9,49 +9,38 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "app/KeywordRow.h"
 #include "app/PackedCells.h"
-#include "regex/RegexObject.h"
+#include "text/NumberForms.h"
 #include "text/Text.h"
 
 namespace kwq {
 
-// How the text left of a match becomes its column's text.
-enum class FieldConversion {
-  kText,          // as it stands, untrimmed
-  kRounded,       // rounded to a whole number
-  kPercent,       // times 100, followed by "%"
-  kWholeNumber,   // rounded, written as an integer
-  kHundredths,    // whole number of hundredths, shown in units
-  kPercentValue,  // times 100, without "%"
-};
-
 struct FieldRule {
   int column;
   std::string_view pattern;
-  std::string_view keyText;     // removed from the match, case-sensitive
-  std::string_view terminator;  // removed from the match after the key text
-  FieldConversion conversion;
+  std::string_view keyText;        // removed from the match, case-sensitive
+  std::string_view terminator;     // removed from the match after the key text
+  std::optional<NumberForm> form;  // the cell's form; none: the text as it stands, untrimmed
 };
 
 inline constexpr int kFieldRuleCount = 8;
 
 // Columns 1 to 8, in column order.
 inline constexpr std::array<FieldRule, kFieldRuleCount> kFieldRules = {{
-    {kColKeyword, R"(keyword":".*?")", R"(keyword":")", R"(")", FieldConversion::kText},
-    {kColPopularity, R"(suv":.*?,)", R"(suv":)", ",", FieldConversion::kRounded},
-    {kColHeat, R"(shv":.*?,)", R"(shv":)", ",", FieldConversion::kRounded},
-    {kColClickRate, R"("clickRate":.*?,)", R"("clickRate":)", ",", FieldConversion::kPercent},
-    {kColMallClickShare, R"(tmClickRatio":.*?,)", R"(tmClickRatio":)", ",",
-     FieldConversion::kPercent},
+    {kColKeyword, R"(keyword":".*?")", R"(keyword":")", R"(")", std::nullopt},
+    {kColPopularity, R"(suv":.*?,)", R"(suv":)", ",", NumberForm::kRounded},
+    {kColHeat, R"(shv":.*?,)", R"(shv":)", ",", NumberForm::kRounded},
+    {kColClickRate, R"("clickRate":.*?,)", R"("clickRate":)", ",", NumberForm::kPercent},
+    {kColMallClickShare, R"(tmClickRatio":.*?,)", R"(tmClickRatio":)", ",", NumberForm::kPercent},
     {kColGoodsCount, R"(onlineGoodsCnt":.*?,)", R"(onlineGoodsCnt":)", ",",
-     FieldConversion::kWholeNumber},
-    {kColClickPrice, R"("p4pAmt":.*?,)", R"("p4pAmt":)", ",", FieldConversion::kHundredths},
-    {kColConversion, R"(payConvRate":.*?,)", R"(payConvRate":)", ",",
-     FieldConversion::kPercentValue},
+     NumberForm::kWholeNumber},
+    {kColClickPrice, R"("p4pAmt":.*?,)", R"("p4pAmt":)", ",", NumberForm::kHundredths},
+    {kColConversion, R"(payConvRate":.*?,)", R"(payConvRate":)", ",", NumberForm::kPercentValue},
 }};
 
 // The service's answer to an account without a subscription.
@@ -63,11 +52,6 @@ inline constexpr std::string_view kWordCountKey = "keyword";
 Text StripMatch(const FieldRule& rule, std::string_view match);
 // The column text made from a field's remaining text.
 Text ConvertField(const FieldRule& rule, std::string_view value);
-
-// Runs the rule's pattern over the whole response text and returns the remaining text of
-// match k (1-based); empty when there is no match k.
-Text ExtractMatchValue(RegexObject& regex, const FieldRule& rule, std::string_view responseText,
-                       int k);
 
 // Competition: popularity per thousand goods on sale, rounded (column 9).
 Text ComputeCompetition(std::string_view popularity, std::string_view goodsCount);
@@ -114,16 +98,13 @@ class FieldValues {
 // are read without searching again.
 class ParsedAnswer {
  public:
-  using Regexes = std::array<RegexObject, kFieldRuleCount>;
-
-  // `responseText` is the answer in GBK. The fields are read only when the answer holds
-  // words and no marker: by the field scanner (FieldScanner.h), or, given regexes, by
-  // running each field pattern once (the reference the scanner is held to).
+  // `responseText` is the answer in GBK. The fields are read by the field scanner
+  // (FieldScanner.h), only when the answer holds words and no marker.
   explicit ParsedAnswer(Text responseText);
-  ParsedAnswer(Text responseText, Regexes& regexes);
+  // An answer whose fields were read another way.
+  ParsedAnswer(Text responseText, int wordCount, bool noBuy, FieldValues values);
   // The answer body as the service sends it (UTF-8).
   static ParsedAnswer FromBody(std::string_view utf8Body);
-  static ParsedAnswer FromBody(std::string_view utf8Body, Regexes& regexes);
 
   const Text& ResponseText() const { return responseText_; }
   int WordCount() const { return wordCount_; }
@@ -146,12 +127,9 @@ class ParsedAnswer {
   FieldValues values_;
 };
 
-// The row for word k, one text per cell: `numberText` in column 0, columns 1 to 10 with "%"
-// after the conversion rate of column 8. The plain form of the recipe, kept as the reference
-// RelatedWordCells is checked against (tests and the fuzz target): a change to the recipe
-// goes into both.
-KeywordRow RelatedWordRow(const ParsedAnswer& answer, int k, Text numberText);
-// The same row packed, made without a text of its own per cell: what the search appends.
+// The row for word k packed, made without a text of its own per cell: `numberText` in
+// column 0, columns 1 to 10 with "%" after the conversion rate of column 8. What the search
+// appends.
 PackedCells RelatedWordCells(const ParsedAnswer& answer, int k, std::string_view numberText);
 
 }  // namespace kwq

@@ -307,12 +307,6 @@ Text Utf8ToGbk(std::string_view utf8) {
   return out;
 }
 
-Text Utf8ToGbkByIcu(std::string_view utf8) {
-  Text out;
-  AppendConverted(Converters().gbk.get(), Converters().utf8.get(), UpToZero(utf8), out);
-  return out;
-}
-
 std::optional<Text> DecodeCharsetToGbk(std::string_view bytes, std::string_view charset) {
   if (charset.empty() || charset.find('\0') != std::string_view::npos) return std::nullopt;
   std::string name = LowerAscii(charset);

@@ -21,9 +21,6 @@ bool ConverterAvailable(const char* name = kGbkConverterName);
 // Both read their input up to its first zero byte, as texts hold none.
 Utf8Text GbkToUtf8(std::string_view gbk);
 Text Utf8ToGbk(std::string_view utf8);
-// What Utf8ToGbk gives, made by one ICU conversion of the whole text: the reference that the
-// faster Utf8ToGbk is checked against.
-Text Utf8ToGbkByIcu(std::string_view utf8);
 
 // `bytes` decoded from the named charset (as a web page declares it) into GBK;
 // nullopt when ICU knows no such charset.

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "text/Digits.h"
+
 namespace kwq {
 namespace {
 
@@ -222,7 +224,8 @@ std::size_t WriteNumberText(double value, char* out) {
 }
 
 std::size_t WriteIntegerText(std::int64_t value, char* out) {
-  return static_cast<std::size_t>(std::to_chars(out, out + kMaxNumberChars, value).ptr - out);
+  static_assert(kMaxNumberChars >= 32);
+  return digits::WriteInteger(value, out);
 }
 
 Text FullWidthToAscii(std::string_view text) {

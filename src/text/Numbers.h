@@ -1,5 +1,6 @@
 #pragma once
-// The program's number rules: how texts become numbers and numbers become texts.
+// The program's number rules: how texts become numbers and numbers become texts. The forms
+// of the list's number cells built on them are in NumberForms.h.
 
 #include <cstdint>
 #include <string_view>
@@ -28,8 +29,9 @@ Text IntegerToText(std::int64_t value);
 
 // Room for any text NumberToText or IntegerToText gives.
 inline constexpr std::size_t kMaxNumberChars = 32;
-// NumberToText and IntegerToText written to `out` (kMaxNumberChars bytes of room) without an
-// allocation, for texts made by the thousand; each returns the text's length.
+// NumberToText and IntegerToText written to `out` (kMaxNumberChars bytes of room, any of
+// which they may write) without an allocation, for texts made by the thousand; each returns
+// the text's length.
 std::size_t WriteNumberText(double value, char* out);
 std::size_t WriteIntegerText(std::int64_t value, char* out);
 

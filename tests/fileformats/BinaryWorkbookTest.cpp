@@ -5,6 +5,7 @@
 #include "FormatFixtures.h"
 #include "fileformats/OpenTable.h"
 #include "fileformats/TableFile.h"
+#include "fileformats/XlsFormulas.h"
 #include "text/Codepage.h"
 
 #ifndef KWQ_TEST_DATA
@@ -44,9 +45,12 @@ TEST_F(BinaryWorkbookTest, OpensUnderAnyTextName) {
 }
 
 // A notes column and a sort mark, as in text. The .xlsx from the same cells with formulas
-// in place of two numbers gives their saved values.
+// in place of two numbers gives their saved values, and so does the .xls LibreOffice made of
+// it (soffice --convert-to xls) with two more formulas: the keyword ="连衣"&"裙" and a
+// note =1/0.
 TEST_F(BinaryWorkbookTest, ColumnsByTitleAndFormulasByTheirSavedValues) {
-  for (const char* file : {"libreoffice-columns.xls", "libreoffice-formulas.xlsx"}) {
+  for (const char* file :
+       {"libreoffice-columns.xls", "libreoffice-formulas.xlsx", "libreoffice-formulas.xls"}) {
     KeywordTable list;
     test::FakeDesktop desktop;
     test::FakeWindow window;
@@ -78,6 +82,36 @@ TEST_F(BinaryWorkbookTest, WorkbookThatHurtsTheLibraryIsRefused) {
   EXPECT_FALSE(read.error.empty());
   EXPECT_TRUE(read.rows.empty());
   EXPECT_EQ(ReadTableFile(kData + "libreoffice.xls").rows.size(), 3u);
+}
+
+// Every kind of saved value, from formulas LibreOffice computed and saved to .xls: texts longer
+// than one record (continued, in one and two bytes a character), a truth value, an empty text
+// (left out: the cell stays empty) and a number.
+TEST(XlsFormulasTest, EveryKindOfSavedValue) {
+  const std::string file = test::ReadBytes(kData + "formula-kinds.xls");
+  const FormulaValues values = ReadFormulaValues(file);
+  using Kind = FormulaValue::Kind;
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values.at({0, 0}).kind, Kind::kText);
+  EXPECT_EQ(values.at({0, 0}).utf8, std::string(9000, 'a'));  // =REPT("a",9000)
+  std::string lian;
+  for (int i = 0; i < 5000; ++i) lian += "连";
+  EXPECT_EQ(values.at({0, 1}).utf8, lian);           // =REPT("连",5000)
+  EXPECT_EQ(values.at({0, 2}).utf8, "TRUE");         // =1=1
+  EXPECT_EQ(values.count({0, 3}), 0u);               // =""
+  EXPECT_EQ(values.at({0, 4}).kind, Kind::kNumber);  // =-2.5*3
+  EXPECT_EQ(values.at({0, 4}).number, -7.5);
+
+  // Cut anywhere, the file gives some of those values as they are, or none; never a value
+  // made of bytes past its end.
+  for (std::size_t size = 0; size < file.size(); size += 509) {
+    for (const auto& [cell, value] : ReadFormulaValues(std::string_view(file).substr(0, size))) {
+      ASSERT_EQ(values.count(cell), 1u) << size;
+      EXPECT_EQ(value.kind, values.at(cell).kind) << size;
+      EXPECT_EQ(value.utf8, values.at(cell).utf8) << size;
+      EXPECT_EQ(value.number, values.at(cell).number) << size;
+    }
+  }
 }
 
 }  // namespace

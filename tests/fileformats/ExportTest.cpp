@@ -182,6 +182,36 @@ TEST_F(ExportListTest, FailedWriteLeavesTheOldFileIntact) {
   EXPECT_EQ(FilesInDir(), std::vector<std::string>{"words.xls"});
 }
 
+// The workbook writer keeps its rows in a temporary file whose writes it does not check:
+// when that file is cut short, the workbook it packs lacks rows. Such a workbook is not
+// reported written, and the old file stays.
+TEST_F(ExportListTest, AWorkbookCutShortIsNotReportedWritten) {
+  for (int i = 0; i < 3000; ++i) AddRow(list, {"3", "长长的关键词" + std::to_string(i), "1"});
+  constexpr rlim_t kLimit = 16 * 1024;
+  ASSERT_TRUE(ExportTo(dir / "whole.xlsx"));
+  ASSERT_GT(fs::file_size(dir / "whole.xlsx"), kLimit);  // the limit cuts it
+  fs::remove(dir / "whole.xlsx");
+
+  WriteFile(dir / "words.xlsx", "old content");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = kLimit;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = ExportTo(dir / "words.xlsx");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(written);
+  const std::vector<Text> messages = window.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], G("导出成功"));
+  EXPECT_TRUE(messages[1].starts_with(G("导出失败："))) << messages[1];
+  EXPECT_EQ(ReadFile(dir / "words.xlsx"), "old content");
+  EXPECT_EQ(FilesInDir(), std::vector<std::string>{"words.xlsx"});
+}
+
 // The dialog confirmed "words"; the file written is "words.xls", so the seller is asked
 // about that one before it is replaced.
 TEST_F(ExportListTest, AddedExtensionNeverReplacesAFileTheSellerWasNotAskedAbout) {

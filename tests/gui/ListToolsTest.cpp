@@ -9,15 +9,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "ProgramFixture.h"
+#include "ThreadGate.h"
 #include "gui/GuiText.h"
 #include "gui/ResultView.h"
 
@@ -217,35 +216,15 @@ TEST_F(ListToolsTest, ExportWritesTheListAsItWasAtTheClickWhileTheWindowGoesOn) 
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   // The export's thread starts only when the test lets it (at the latest on leaving).
-  struct Gate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void Open() {
-      {
-        std::lock_guard lock(mutex);
-        open = true;
-      }
-      opened.notify_all();
-    }
-  };
-  auto gate = std::make_shared<Gate>();
-  struct OpenOnLeaving {
-    std::shared_ptr<Gate> gate;
-    ~OpenOnLeaving() { gate->Open(); }
-  } openOnLeaving{gate};
-  program->Workers().SetLauncher([gate](std::function<void()> work) {
-    return std::thread([gate, work = std::move(work)] {
-      {
-        std::unique_lock lock(gate->mutex);
-        gate->opened.wait(lock, [&] { return gate->open; });
-      }
-      work();
-    });
-  });
+  ThreadGate gate(program->Workers());
   dialogs.saveAnswer = folder.filePath(QStringLiteral("list.csv"));
   QTest::mouseClick(control<QToolButton>("图形按钮6"), Qt::LeftButton);
   EXPECT_EQ(program->Workers().Running(), 1);
+  // While the file waits, "正在导出…" shows after a moment (300 ms), not after 4 s.
+  auto* progress = window().findChild<QProgressDialog*>(U("导出进度"));
+  ASSERT_NE(progress, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return progress->isVisible(); }, 2000));
+  EXPECT_EQ(progress->labelText(), U("正在导出…"));
 
   // The window answers while the file waits to be written.
   table().SetCheckState(0, 1);
@@ -255,7 +234,7 @@ TEST_F(ListToolsTest, ExportWritesTheListAsItWasAtTheClickWhileTheWindowGoesOn) 
   EXPECT_EQ(Column(kColKeyword), (QStringList{U("b"), U("c"), U("d")}));
   EXPECT_TRUE(dialogs.messages.isEmpty());
 
-  gate->Open();
+  gate.Open();
   ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }));
   EXPECT_EQ(dialogs.messages, QStringList{U("导出成功")});
   QFile file(*dialogs.saveAnswer);
@@ -296,6 +275,8 @@ TEST_F(ListToolsTest, OpenTableAppendsTheSavedRows) {
 
   dialogs.openAnswer = path;
   QTest::mouseClick(openButton, Qt::LeftButton);
+  // The file is read on a worker; its message comes once the rows went in.
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }));
   model().FlushAppends();
   EXPECT_EQ(dialogs.messages, QStringList{U("打开成功：添加 1 行，跳过 1 个已有的关键词")});
   EXPECT_EQ(Column(kColKeyword), (QStringList{U("新款"), U("连衣裙")}));
@@ -305,6 +286,7 @@ TEST_F(ListToolsTest, OpenTableAppendsTheSavedRows) {
   dialogs.messages.clear();
   dialogs.openAnswer = folder.filePath(QStringLiteral("missing.xlsx"));
   QTest::mouseClick(openButton, Qt::LeftButton);
+  ASSERT_TRUE(WaitUntil([&] { return !dialogs.messages.isEmpty(); }));
   ASSERT_EQ(dialogs.messages.size(), 1);
   EXPECT_TRUE(dialogs.messages[0].startsWith(U("打开失败："))) << dialogs.messages[0].toStdString();
   EXPECT_EQ(model().rowCount(), 2);

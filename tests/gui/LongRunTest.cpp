@@ -14,6 +14,7 @@
 #include "FakeRelatedWordService.h"
 #include "GateSleeper.h"
 #include "ProgramFixture.h"
+#include "ThreadGate.h"
 #include "gui/GuiText.h"
 #include "gui/runs/RunProgressBar.h"
 
@@ -42,12 +43,18 @@ class LongRunTest : public ProgramFixture {
   }
   // A new start of the program over the same data folder.
   void Restart() {
+    StartOnly();
+    program->OfferStoredList();
+    // The stored list is read on a worker and put back in parts.
+    ASSERT_TRUE(WaitUntil([&] { return !program->Restoring(); }));
+  }
+  // A new start, before the stored list is offered.
+  void StartOnly() {
     Start(Hosts{.scheme = "http://",
                 .marketTrendHost = service.Host(),
                 .analyticsPortalHost = "127.0.0.1:9"},
           &sleeper, storeFolder_);
     program->UserSession().SignIn("tok");
-    program->OfferStoredList();
   }
   void Search(const char* lines) {
     control<QPlainTextEdit>("编辑框2")->setPlainText(U(lines));
@@ -144,6 +151,59 @@ TEST_F(LongRunTest, AListNeitherExportedNorClearedIsOfferedBackAtTheNextStart) {
   EXPECT_TRUE(Keywords().isEmpty());
   Restart();
   EXPECT_EQ(dialogs.questions.size(), 2);
+}
+
+// The stored list is read on a worker and put back in parts: a close before it is back
+// loses nothing, and rows a search added meanwhile are kept along with it.
+TEST_F(LongRunTest, AListRestoredOffTheUiThreadLosesNothingToACloseOrToRowsAddedMeanwhile) {
+  constexpr int kRows = 10003;  // more than two parts
+  for (int i = 0; i < kRows; ++i) {
+    KeywordRow cells;
+    cells[kColNumber] = std::to_string(i + 1);
+    cells[kColKeyword] = "k" + std::to_string(i);
+    program->Table().AppendFullRow(cells);
+  }
+  program->Table().SetCheckState(kRows - 1, 1);
+  QStringList expected;
+  for (int i = 0; i < kRows; ++i) expected << U("k%1").arg(i);
+  dialogs.yesAnswer = true;
+
+  // Closed while the stored list is still being read: nothing was written over it.
+  StartOnly();
+  {
+    ThreadGate gate(program->Workers());
+    program->OfferStoredList();
+    EXPECT_TRUE(program->Restoring());
+    EXPECT_FALSE(program->KeepsList());
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    gate.Open();
+    StartOnly();  // the program closes before the list it read is offered
+  }
+  EXPECT_TRUE(dialogs.questions.isEmpty());
+
+  // A row added while the list is read (as a search would): kept before the restored rows.
+  {
+    ThreadGate gate(program->Workers());
+    program->OfferStoredList();
+    KeywordRow cells;
+    cells[kColNumber] = "1";
+    cells[kColKeyword] = "new";
+    program->Table().AppendFullRow(cells);
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !program->Restoring(); }));
+  EXPECT_EQ(dialogs.questions, QStringList{U("恢复上次的 %1 行关键词？").arg(kRows)});
+  EXPECT_TRUE(program->KeepsList());
+  EXPECT_EQ(Keywords(), QStringList{U("new")} + expected);
+  EXPECT_EQ(program->Table().GetCheckState(kRows), 1);
+
+  // Both are on disk: the next start offers them all, and the one after that again.
+  for (int start = 0; start < 2; ++start) {
+    dialogs.questions.clear();
+    Restart();
+    EXPECT_EQ(dialogs.questions, QStringList{U("恢复上次的 %1 行关键词？").arg(kRows + 1)});
+    EXPECT_EQ(Keywords(), QStringList{U("new")} + expected);
+    EXPECT_EQ(program->Table().GetCheckState(kRows), 1);
+  }
 }
 
 TEST_F(LongRunTest, ClearingTheListMarksItSaved) {

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
@@ -68,8 +67,8 @@ class OpportunityMapTest : public ProgramFixture {
     auto* map = window().findChild<OpportunityWindow*>();
     EXPECT_NE(map, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(map));
-    // The markers are thinned for the plot's size once the chart is laid out.
-    EXPECT_TRUE(WaitUntil([map] { return !map->Map()->chart()->plotArea().isEmpty(); }));
+    // The markers are thinned for the plot's size once the map is laid out.
+    EXPECT_TRUE(WaitUntil([map] { return !map->Map()->PlotArea().isEmpty(); }));
     return *map;
   }
   QPoint At(OpportunityWindow& map, double popularity, double competition) {
@@ -184,10 +183,9 @@ TEST_F(OpportunityMapTest, CheckProfitableChecksExactlyTheProfitableRows) {
             QStringLiteral("2 行未画出：搜索人气、竞争度、支付转化率或直通车参考价为空、为 0 "
                            "或不是有限数。"));
   // The map rings both, under the legend entry "可盈利".
-  auto* ringed = qobject_cast<QScatterSeries*>(map.Map()->chart()->series().back());
-  ASSERT_NE(ringed, nullptr);
-  EXPECT_EQ(ringed->name(), QStringLiteral("可盈利"));
-  EXPECT_EQ(ringed->count(), 2);
+  ASSERT_FALSE(map.Map()->LegendNames().isEmpty());
+  EXPECT_EQ(map.Map()->LegendNames().back(), QStringLiteral("可盈利"));
+  EXPECT_EQ(map.Map()->RingCount(), 2);
 
   // A bad figure: a hint beside it, no marks, and the button checks nothing.
   Type(map, "毛利率", "五十");

@@ -181,6 +181,38 @@ TEST_F(TrendWindowTest, SelectingARowDrawsPopularityAndConversionOverTheDates) {
   SaveScreenshot(trend, "trend-window.png");
 }
 
+// The table sorts itself: each column both ways through the header, the selected row and its
+// chart kept, and rows built while the header was clicked shown in the header's order.
+TEST_F(TrendWindowTest, SortingKeepsTheSelectedRowAndFollowsTheHeader) {
+  UsualHistory();
+  TrendWindow* trend = OpenByMenu();
+  QTableView* table = trend->Table();
+  const auto order = [&] {
+    QString keywords;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      keywords += table->model()->index(row, 0).data().toString().left(1);
+    }
+    return keywords;
+  };
+  // Opened sorted by 变化, highest first, the keywords without one last in list order.
+  EXPECT_EQ(order(), U("连cbde"));
+  table->sortByColumn(TrendModel::kLatest, Qt::AscendingOrder);
+  EXPECT_EQ(order(), U("edcb连"));
+  table->selectRow(3);  // b
+  table->sortByColumn(TrendModel::kKeyword, Qt::AscendingOrder);
+  EXPECT_EQ(order(), U("bcde连"));
+  const QModelIndexList selected = table->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected.front().data().toString(), U("b"));
+  EXPECT_EQ(trend->Chart()->title(), U("b"));
+
+  // Clicked while the rows are being built: they are shown in the order clicked.
+  trend->Refresh();
+  table->sortByColumn(TrendModel::kCount, Qt::AscendingOrder);
+  ASSERT_TRUE(WaitUntil([&] { return !trend->Busy(); }));
+  EXPECT_EQ(order(), U("debc连"));  // ties keep the order by keyword
+}
+
 TEST_F(TrendWindowTest, CheckRisingRowsChecksThoseAtOrAboveThePercentage) {
   UsualHistory();
   program->Table().SetCheckState(1, 1);  // b, falling: stays checked
@@ -265,6 +297,7 @@ TEST_F(TrendWindowTest, RootTableShowsEachRootsPopularityChange) {
   roots->Table()->sortByColumn(RootTableModel::kPopularityChange, Qt::DescendingOrder);
   EXPECT_EQ(shown->index(0, RootTableModel::kRoot).data().toString(), U("女"));
   EXPECT_EQ(shown->index(1, RootTableModel::kRoot).data().toString(), U("连衣裙"));
+  roots->resize(780, 300);  // every column in view
   SaveScreenshot(roots, "root-table-change.png");
 }
 

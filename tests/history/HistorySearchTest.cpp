@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AnswerFixtures.h"
@@ -102,6 +104,51 @@ TEST_F(HistorySearchTest, UnsavableHistoryIsToldOnceAndTheSearchGoesOn) {
 }
 
 // The answer's numbers as the list's cells show them; what is not a number is missing.
+// A run records while a window reads: the store's one connection is shared under its own lock
+// (SQLite's is off), so every read sees whole answers, never half of one.
+TEST(HistoryStoreThreads, ReadsWhileAnswersAreRecordedSeeWholeAnswers) {
+  std::string pattern = (fs::temp_directory_path() / "kwq-hthreads-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  {
+    auto store = HistoryStore::Open(folder).store;
+    ASSERT_NE(store, nullptr);
+    constexpr int kAnswers = 40;
+    constexpr int kWords = 50;
+    std::vector<Text> keywords;
+    for (int i = 0; i < kWords; ++i) keywords.push_back("w" + std::to_string(i));
+    std::atomic<bool> finished{false};
+    std::thread recording([&] {
+      for (int answer = 0; answer < kAnswers; ++answer) {
+        std::vector<AnsweredWord> words;
+        for (const Text& keyword : keywords) {
+          AnsweredWord& word = words.emplace_back();
+          word.keyword = keyword;
+          word.metrics.fill(answer);
+        }
+        EXPECT_EQ(store->Record({"seed", 0, 0, DateOfDay(100 + answer)}, words), "");
+      }
+      finished = true;
+    });
+    std::size_t lastSeen = 0;
+    for (bool last = false; !last;) {
+      last = finished;
+      const std::vector<PopularitySeries> series = store->Popularity(keywords, 0, 0);
+      // Every keyword of an answer is there, or none of them.
+      for (const PopularitySeries& one : series) ASSERT_EQ(one.days.size(), series[0].days.size());
+      const std::size_t seen = series[0].days.size();
+      ASSERT_GE(seen, lastSeen);
+      for (std::size_t d = 0; d < seen; ++d) EXPECT_EQ(series[0].popularity[d], d);
+      EXPECT_GE(store->Points("w7", 0, 0).size(), seen);
+      lastSeen = seen;
+    }
+    recording.join();
+    EXPECT_EQ(lastSeen, std::size_t{kAnswers});
+    EXPECT_EQ(store->RecordCount(), kAnswers * kWords);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(AnsweredWords, MetricsAsTheCellsShowThem) {
   const ParsedAnswer answer = ParsedAnswer::FromBody(test::Answer(
       std::vector<Record>{{"w1", "12345.6", "2345.4", "0.0512", "0.3", "98765", "123", "0.0215"},

@@ -274,5 +274,133 @@ TEST(HistoryStore, FailedWriteIsToldOnceWithItsReason) {
   EXPECT_EQ(store->Points(Gbk("b"), 0, 0).size(), 1u);
 }
 
+// The popularity read for whole lists (packed by date) agrees with the records themselves,
+// through answers that replace, repeat and interleave keywords, and with figures that are
+// missing, fractional or large.
+TEST(HistoryStore, ListPopularityAgreesWithEachKeywordsRecords) {
+  TempFolder folder;
+  auto store = OpenStore(folder.path());
+  const std::vector<std::pair<AnsweredRequest, std::vector<AnsweredWord>>> answers = {
+      {Request(100), {Word("c", 3), Word("a", 1), Word("b", kNone)}},
+      {Request(102), {Word("b", 12.5), Word("d", 4.0e12)}},
+      // The same date again: a replaced, e added, the others kept; a given twice keeps its last.
+      {Request(100), {Word("e", 0), Word("a", 7), Word("a", 8)}},
+      {Request(101, 1), {Word("a", 99)}},  // another period: kept apart
+      {Request(104), {Word("f", 1)}},      // a keyword not in the list below
+  };
+  for (const auto& [request, words] : answers) ASSERT_EQ(store->Record(request, words), "");
+  // Listed out of order, one twice, one never recorded.
+  const std::vector<std::string> list = {"d", "a", "zz", "b", "c", "e", "a"};
+  std::vector<Text> keywords;
+  for (const std::string& k : list) keywords.push_back(Gbk(k));
+  struct Expected {
+    std::vector<int> days;
+    std::vector<double> popularity;
+  };
+  const std::vector<Expected> expected = {
+      {{102}, {4.0e12}}, {{100}, {8}}, {{}, {}},    {{100, 102}, {kNone, 12.5}},
+      {{100}, {3}},      {{100}, {0}}, {{100}, {8}}};
+  const auto series = store->Popularity(keywords, 0, 0);
+  ASSERT_EQ(series.size(), list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    SCOPED_TRACE(list[i]);
+    EXPECT_EQ(series[i].days, expected[i].days);
+    ASSERT_EQ(series[i].popularity.size(), expected[i].popularity.size());
+    const auto points = store->Points(keywords[i], 0, 0);
+    ASSERT_EQ(points.size(), series[i].days.size());
+    for (std::size_t p = 0; p < points.size(); ++p) {
+      EXPECT_EQ(points[p].day, series[i].days[p]);
+      const double want = expected[i].popularity[p];
+      for (const double got : {series[i].popularity[p], points[p].metrics[kMetricPopularity]}) {
+        if (IsMissing(want)) {
+          EXPECT_TRUE(IsMissing(got));
+        } else {
+          EXPECT_EQ(got, want);
+        }
+      }
+    }
+  }
+  // The latest two dates on which any listed keyword was recorded: 104 holds none of them.
+  const auto latest = store->Popularity({Gbk("a"), Gbk("b")}, 0, 0, 2);
+  EXPECT_EQ(latest[0].days, std::vector<int>{100});
+  EXPECT_EQ(latest[1].days, (std::vector<int>{100, 102}));
+  EXPECT_EQ(store->Popularity({Gbk("a")}, 1, 0)[0].popularity, std::vector<double>{99});
+}
+
+// A history written by the first format (records keyed by keyword first, no packed dates) is
+// brought to the current one when opened, every record kept.
+TEST(HistoryStore, FileOfTheFirstFormatIsBroughtUpToDate) {
+  TempFolder folder;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.path() / HistoryStore::kFileName).c_str(), &db), SQLITE_OK);
+    const char* format1 = R"(
+PRAGMA journal_mode=WAL;
+CREATE TABLE keywords(id INTEGER PRIMARY KEY, keyword BLOB NOT NULL UNIQUE);
+CREATE TABLE records(kw INTEGER NOT NULL, period INTEGER NOT NULL,
+  device INTEGER NOT NULL, day INTEGER NOT NULL, seed INTEGER NOT NULL,
+  m0, m1, m2, m3, m4, m5, m6, m7,
+  PRIMARY KEY(kw, period, device, day)) WITHOUT ROWID;
+PRAGMA user_version = 1;
+INSERT INTO keywords VALUES (1, CAST('seed' AS BLOB)), (2, CAST('a' AS BLOB)),
+  (3, CAST('b' AS BLOB));
+INSERT INTO records VALUES (2, 0, 0, 100, 1, 120, 5, 512, 3000, 98765, 123, 250, 5700),
+  (2, 0, 0, 107, 1, 150, 5, 512, 3000, 98765, 123, 275, 5700),
+  (3, 0, 0, 107, 1, NULL, 5, 512, 3000, 98765, 123, NULL, NULL),
+  (3, 2, 1, 107, 1, 40, 5, 512, 3000, 98765, 123, 250, 5700);
+)";
+    ASSERT_EQ(sqlite3_exec(db, format1, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const auto format = [&] {
+    sqlite3* db = nullptr;
+    std::int64_t version = -1;
+    if (sqlite3_open((folder.path() / HistoryStore::kFileName).c_str(), &db) == SQLITE_OK) {
+      Statement read(db, "PRAGMA user_version");
+      if (read.NextRow()) version = read.Int(0);
+    }
+    sqlite3_close(db);
+    return version;
+  };
+  auto store = OpenStore(folder.path());
+  ASSERT_NE(store, nullptr);
+  // Opening (at the program's start) leaves it; the first use rewrites it.
+  EXPECT_EQ(format(), 1);
+  EXPECT_EQ(store->RecordCount(), 4);
+  EXPECT_EQ(format(), 2);
+  const auto points = store->Points("a", 0, 0);
+  ASSERT_EQ(points.size(), 2u);
+  EXPECT_EQ(points[1].day, 107);
+  EXPECT_EQ(points[1].metrics[kMetricPopularity], 150);
+  EXPECT_DOUBLE_EQ(points[1].metrics[kMetricConversion], 2.75);
+  const auto series = store->Popularity({"b", "a"}, 0, 0);
+  EXPECT_EQ(series[0].days, std::vector<int>{107});
+  EXPECT_TRUE(IsMissing(series[0].popularity[0]));
+  EXPECT_EQ(series[1].popularity, (std::vector<double>{120, 150}));
+  EXPECT_EQ(store->Popularity({"b"}, 2, 1)[0].popularity, std::vector<double>{40});
+  // Recording goes on in the new format, the old records beside the new.
+  ASSERT_EQ(store->Record(Request(114), {Word("a", 180)}), "");
+  EXPECT_EQ(store->Popularity({"a"}, 0, 0)[0].popularity, (std::vector<double>{120, 150, 180}));
+  store.reset();
+  // Opened again: nothing more to do, nothing lost.
+  EXPECT_EQ(OpenStore(folder.path())->RecordCount(), 5);
+}
+
+TEST(HistoryStore, FileOfAnUnknownFormatIsSetAside) {
+  TempFolder folder;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder.path() / HistoryStore::kFileName).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db, "CREATE TABLE t(x); PRAGMA user_version = 99;", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const HistoryStore::Opening opening = HistoryStore::Open(folder.path());
+  EXPECT_EQ(opening.outcome, HistoryStore::Outcome::kSetAside);
+  ASSERT_NE(opening.store, nullptr);
+  EXPECT_EQ(opening.store->Record(Request(5), {Word("a", 1)}), "");
+}
+
 }  // namespace
 }  // namespace kwq

@@ -136,5 +136,33 @@ INSTANTIATE_TEST_SUITE_P(
         RootCase{"NoHistory", {{"a"}}, {Series({})}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The 关键词趋势 table's order by each column, both ways: missing figures lowest, ties in
+// the order they had.
+TEST(TrendOrder, ByEachColumnBothWays) {
+  const std::vector<Text> keywords = {"b", "a", "d", "c", "e"};
+  const std::vector<TrendRow> rows = BuildTrendRows(
+      keywords, {Series({{100, 80}, {107, 70}}), Series({{100, 100}, {107, 175}}),
+                 Series({{107, 40}}), Series({{93, 5}, {100, 50}, {107, 60}}), Series({})});
+  const auto names = [&](const std::vector<std::size_t>& order) {
+    std::string text;
+    for (const std::size_t i : order) text += rows[i].keyword;
+    return text;
+  };
+  struct Case {
+    int column;
+    const char* ascending;
+    const char* descending;
+  };
+  for (const Case& c : {Case{kTrendKeyword, "abcde", "edcba"},
+                        Case{kTrendFirst, "ecbad", "dbace"},  // b and a tie on 100
+                        Case{kTrendCount, "edbac", "cbade"}, Case{kTrendLatest, "edcba", "abcde"},
+                        Case{kTrendPrevious, "decba", "abcde"},  // d and e have none
+                        Case{kTrendChange, "debca", "acbde"}, Case{kTrendNew, "baced", "dbace"}}) {
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(names(TrendOrder(rows, c.column, false)), c.ascending);
+    EXPECT_EQ(names(TrendOrder(rows, c.column, true)), c.descending);
+  }
+}
+
 }  // namespace
 }  // namespace kwq

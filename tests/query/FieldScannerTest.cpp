@@ -1,4 +1,5 @@
 #include "query/FieldScanner.h"
+#include "reference/AnswerReference.h"
 
 #include <gtest/gtest.h>
 
@@ -38,20 +39,23 @@ class ScannerEqualsPatternsTest : public ::testing::TestWithParam<Case> {};
 TEST_P(ScannerEqualsPatternsTest, SameTextsAsThePatterns) {
   const Text& text = GetParam().text;
   const ParsedAnswer scanned(text);
-  ParsedAnswer::Regexes regexes;
-  const ParsedAnswer reference(text, regexes);
-  ASSERT_GT(reference.WordCount(), 0);
-  EXPECT_EQ(scanned.WordCount(), reference.WordCount());
-  EXPECT_EQ(scanned.NoBuy(), reference.NoBuy());
+  reference::FieldRegexes regexes;
+  const ParsedAnswer byPatterns = reference::ParseByRegexes(text, regexes);
+  ASSERT_GT(byPatterns.WordCount(), 0);
+  EXPECT_EQ(scanned.WordCount(), byPatterns.WordCount());
+  EXPECT_EQ(scanned.NoBuy(), byPatterns.NoBuy());
   for (const FieldRule& rule : kFieldRules) {
-    for (int k = 0; k <= reference.WordCount() + 1; ++k) {
-      EXPECT_EQ(scanned.MatchValue(rule.column, k), reference.MatchValue(rule.column, k))
+    for (int k = 0; k <= byPatterns.WordCount() + 1; ++k) {
+      EXPECT_EQ(scanned.MatchValue(rule.column, k), byPatterns.MatchValue(rule.column, k))
           << "column " << rule.column << " word " << k;
     }
   }
-  for (int k = 1; k <= reference.WordCount(); ++k) {
-    EXPECT_EQ(RelatedWordRow(scanned, k, "7"), RelatedWordRow(reference, k, "7")) << "word " << k;
-    EXPECT_EQ(RelatedWordCells(scanned, k, "7").Unpack(), RelatedWordRow(reference, k, "7"))
+  for (int k = 1; k <= byPatterns.WordCount(); ++k) {
+    EXPECT_EQ(reference::RelatedWordRow(scanned, k, "7"),
+              reference::RelatedWordRow(byPatterns, k, "7"))
+        << "word " << k;
+    EXPECT_EQ(RelatedWordCells(scanned, k, "7").Unpack(),
+              reference::RelatedWordRow(byPatterns, k, "7"))
         << "word " << k;
   }
 }

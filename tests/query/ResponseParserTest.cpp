@@ -1,4 +1,5 @@
 #include "query/ResponseParser.h"
+#include "reference/AnswerReference.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,8 @@ class ParseRelatedWordTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ParseRelatedWordTest, ColumnTexts) {
   const Case& c = GetParam();
-  ParsedAnswer::Regexes regexes;
-  const ParsedAnswer answer = ParsedAnswer::FromBody(c.body, regexes);
+  reference::FieldRegexes regexes;
+  const ParsedAnswer answer = reference::ParseBodyByRegexes(c.body, regexes);
   EXPECT_EQ(answer.WordCount(), c.wordCount);
   EXPECT_FALSE(answer.NoBuy());
 
@@ -48,7 +49,8 @@ TEST_P(ParseRelatedWordTest, ColumnTexts) {
     EXPECT_EQ(GbkToUtf8(row[column]), c.expected[column - 1]) << "column " << column;
   }
   // The packed row the search appends holds the same texts.
-  EXPECT_EQ(RelatedWordCells(answer, c.k, "12").Unpack(), RelatedWordRow(answer, c.k, "12"));
+  EXPECT_EQ(RelatedWordCells(answer, c.k, "12").Unpack(),
+            reference::RelatedWordRow(answer, c.k, "12"));
 }
 
 const std::string kWorked = Answer(std::vector<Record>{
@@ -152,14 +154,14 @@ TEST(ParsedAnswerTest, MatchListsEqualOneSearchPerField) {
       "{\"keyword\":\"line\nbreak\",\"suv\":1\n,\"suv\":2,\"keyword\":\"k\"}",
   };
   for (const std::string& body : bodies) {
-    ParsedAnswer::Regexes regexes;
-    const ParsedAnswer answer = ParsedAnswer::FromBody(body, regexes);
+    reference::FieldRegexes regexes;
+    const ParsedAnswer answer = reference::ParseBodyByRegexes(body, regexes);
     ASSERT_GT(answer.WordCount(), 0) << body;
     RegexObject literal;
     for (const FieldRule& rule : kFieldRules) {
       for (int k = 0; k <= answer.WordCount() + 1; ++k) {
         EXPECT_EQ(answer.MatchValue(rule.column, k),
-                  ExtractMatchValue(literal, rule, answer.ResponseText(), k))
+                  reference::ExtractMatchValue(literal, rule, answer.ResponseText(), k))
             << body << "\ncolumn " << rule.column << " k " << k;
       }
     }
@@ -167,22 +169,22 @@ TEST(ParsedAnswerTest, MatchListsEqualOneSearchPerField) {
 }
 
 TEST(ParsedAnswerTest, NoBuyMarkerWinsOverData) {
-  ParsedAnswer::Regexes regexes;
-  const ParsedAnswer withData = ParsedAnswer::FromBody(
+  reference::FieldRegexes regexes;
+  const ParsedAnswer withData = reference::ParseBodyByRegexes(
       Answer(std::vector<Record>{{"a"}, {"b"}}) + R"({"message":"No Buy"})", regexes);
   EXPECT_TRUE(withData.NoBuy());
   EXPECT_EQ(withData.WordCount(), 2);
 
   // The marker is matched with its letter case.
-  const ParsedAnswer lowerCase = ParsedAnswer::FromBody(R"({"message":"no buy"})", regexes);
+  const ParsedAnswer lowerCase = reference::ParseBodyByRegexes(R"({"message":"no buy"})", regexes);
   EXPECT_FALSE(lowerCase.NoBuy());
   EXPECT_EQ(lowerCase.WordCount(), 0);
 }
 
 TEST(ParsedAnswerTest, BodyIsReadAsUtf8) {
-  ParsedAnswer::Regexes regexes;
+  reference::FieldRegexes regexes;
   const ParsedAnswer answer =
-      ParsedAnswer::FromBody(Answer(std::vector<Record>{{"女装"}}), regexes);
+      reference::ParseBodyByRegexes(Answer(std::vector<Record>{{"女装"}}), regexes);
   EXPECT_EQ(answer.MatchValue(kColKeyword, 1), Gbk("女装"));
   EXPECT_EQ(answer.ResponseText(), Utf8ToGbk(Answer(std::vector<Record>{{"女装"}})));
 }
@@ -284,7 +286,8 @@ TEST(RelatedWordCellsTest, BoundsOfTheQuickPathsGiveTheRecipesTexts) {
     const ParsedAnswer answer = ParsedAnswer::FromBody(Answer(records));
     ASSERT_EQ(answer.WordCount(), static_cast<int>(records.size()));
     for (int k = 1; k <= answer.WordCount(); ++k) {
-      EXPECT_EQ(RelatedWordCells(answer, k, "7").Unpack(), RelatedWordRow(answer, k, "7"))
+      EXPECT_EQ(RelatedWordCells(answer, k, "7").Unpack(),
+                reference::RelatedWordRow(answer, k, "7"))
           << "value [" << value << "] word " << k;
     }
   }

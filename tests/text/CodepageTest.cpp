@@ -1,3 +1,4 @@
+#include "reference/CodepageReference.h"
 #include "text/Codepage.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ class Utf8ToGbkTest : public testing::TestWithParam<Utf8ToGbkCase> {};
 TEST_P(Utf8ToGbkTest, EqualsOneIcuConversion) {
   const Utf8ToGbkCase& c = GetParam();
   EXPECT_EQ(Utf8ToGbk(c.utf8), c.gbk);
-  EXPECT_EQ(Utf8ToGbkByIcu(c.utf8), c.gbk);
+  EXPECT_EQ(reference::Utf8ToGbkByIcu(c.utf8), c.gbk);
   EXPECT_EQ(ConvertWhole(kGbkConverterName, "UTF-8", c.utf8), c.gbk);
 }
 

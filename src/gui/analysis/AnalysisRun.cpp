@@ -32,6 +32,30 @@ void AddRootChanges(const std::vector<AnalysedKeyword>& keywords, std::vector<Ro
 
 }  // namespace
 
+ListSnapshot ReadListSnapshot(KeywordTable& list) {
+  ListSnapshot snapshot;
+  snapshot.columns = list.ReadPackedColumns();
+  const int rows = snapshot.columns.empty() ? 0 : static_cast<int>(snapshot.columns[0].size());
+  snapshot.checks.reserve(rows);
+  for (int row = 0; row < rows; ++row) snapshot.checks.push_back(list.GetCheckState(row));
+  return snapshot;
+}
+
+std::vector<ListRow> ListSnapshot::Rows() const {
+  const std::size_t count = columns.empty() ? 0 : columns[0].size();
+  std::vector<ListRow> rows(count);
+  for (std::size_t column = 0; column < columns.size() && column < kColumnCount; ++column) {
+    const PackedColumn& cells = columns[column];
+    for (std::size_t row = 0; row < count && row < cells.size(); ++row) {
+      rows[row].cells[column] = Text(cells[row]);
+    }
+  }
+  for (std::size_t row = 0; row < count && row < checks.size(); ++row) {
+    rows[row].checkState = checks[row];
+  }
+  return rows;
+}
+
 QFuture<ListAnalysis> StartAnalysis(AnalysisRequest request) {
   return QtConcurrent::run([request = std::move(request)] {
     const std::shared_ptr<const BannedWordMatcher>& banned = request.banned;
@@ -40,7 +64,7 @@ QFuture<ListAnalysis> StartAnalysis(AnalysisRequest request) {
     const DictionaryLoad& load = request.dictionary->Get();
     result.dictionaryProblem = load.problem;
     // Roots are learned from the whole list even when the title uses only checked rows.
-    result.keywords = AnalyseRows(request.rows, load.dictionary.get(), request.seeds);
+    result.keywords = AnalyseRows(request.list.Rows(), load.dictionary.get(), request.seeds);
     if (request.kind == AnalysisKind::kRootTable) {
       result.roots = BuildRootTable(result.keywords);
       if (request.history.store) {

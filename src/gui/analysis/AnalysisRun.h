@@ -9,6 +9,7 @@
 #include "analysis/ListAnalysis.h"
 #include "analysis/TitleBuilder.h"
 #include "analysis/WordDictionary.h"
+#include "app/KeywordTable.h"
 #include "banned/BannedWords.h"
 #include "history/HistoryStore.h"
 
@@ -34,9 +35,19 @@ struct RootHistory {
   int device = 0;
 };
 
-// What an analysis reads. The rows are a copy, so the list may change meanwhile.
+// The list as an analysis reads it, taken on the UI thread in one step: each column packed
+// into one block and the check states (a few large copies, about a quarter of the time of a
+// text per cell); the rows are made from them on the thread pool.
+struct ListSnapshot {
+  std::vector<PackedColumn> columns;
+  std::vector<int> checks;
+  std::vector<ListRow> Rows() const;
+};
+ListSnapshot ReadListSnapshot(KeywordTable& list);
+
+// What an analysis reads. The list is a copy, so it may change meanwhile.
 struct AnalysisRequest {
-  std::vector<ListRow> rows;
+  ListSnapshot list;
   std::shared_ptr<LazyDictionary> dictionary;
   AnalysisKind kind = AnalysisKind::kRootTable;
   // Marks roots and keeps keywords out of proposed titles; kept alive by the run.

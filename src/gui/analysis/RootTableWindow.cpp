@@ -159,7 +159,7 @@ void RootTableWindow::Refresh() {
   status_->setText(QStringLiteral("正在分析词根……"));
   pending_ = true;
   AnalysisRequest request;
-  request.rows = list_.Table().ReadRows();
+  request.list = ReadListSnapshot(list_.Table());
   request.dictionary = dictionary_;
   request.kind = AnalysisKind::kRootTable;
   request.banned = bannedWords_.Matcher();

@@ -15,7 +15,6 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
@@ -49,13 +48,13 @@ QDateTime StartOfDay(int day) {
 // The small line of a row's popularity over its record dates, scaled to the cell.
 class SparklineDelegate : public QStyledItemDelegate {
  public:
-  SparklineDelegate(TrendModel* model, QSortFilterProxyModel* proxy, QObject* parent)
-      : QStyledItemDelegate(parent), model_(model), proxy_(proxy) {}
+  SparklineDelegate(TrendModel* model, QObject* parent)
+      : QStyledItemDelegate(parent), model_(model) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     QStyledItemDelegate::paint(painter, option, index);
-    const TrendRow& row = model_->Row(proxy_->mapToSource(index).row());
+    const TrendRow& row = model_->Row(index.row());
     const std::vector<double>& values = row.series.popularity;
     double low = 0;
     double high = 0;
@@ -89,14 +88,44 @@ class SparklineDelegate : public QStyledItemDelegate {
 
  private:
   TrendModel* model_;
-  QSortFilterProxyModel* proxy_;
 };
 
-QVariant Optional(const std::optional<double>& value) {
-  return value ? QVariant(*value) : QVariant(-std::numeric_limits<double>::infinity());
+// `rows` put in `order`.
+std::vector<TrendRow> InOrder(std::vector<TrendRow> rows, const std::vector<std::size_t>& order) {
+  std::vector<TrendRow> sorted;
+  sorted.reserve(rows.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(rows[i]));
+  return sorted;
 }
 
 }  // namespace
+
+int TrendModel::SortColumn(int column) {
+  if (column == kLine) return kTrendChange;
+  if (column == kNew) return kTrendNew;
+  return column;
+}
+
+void TrendModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= kColumns) return;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const std::vector<std::size_t> sorted =
+      TrendOrder(rows_, SortColumn(column), order == Qt::DescendingOrder);
+  // The selection follows its rows.
+  std::vector<int> moved(sorted.size());
+  for (std::size_t at = 0; at < sorted.size(); ++at) moved[sorted[at]] = static_cast<int>(at);
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& index : from) {
+    to << (index.isValid()
+               ? createIndex(moved[static_cast<std::size_t>(index.row())], index.column())
+               : QModelIndex());
+  }
+  rows_ = InOrder(std::move(rows_), sorted);
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
 
 void TrendModel::SetRows(std::vector<TrendRow> rows) {
   beginResetModel();
@@ -116,26 +145,6 @@ QVariant TrendModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const TrendRow& row = rows_[static_cast<std::size_t>(index.row())];
   const int column = index.column();
-  if (role == kSortRole) {
-    switch (column) {
-      case kKeyword:
-        return ToQString(row.keyword);
-      case kFirst:
-        return row.firstDay.value_or(-1);
-      case kCount:
-        return row.recordCount;
-      case kLatest:
-        return Optional(row.latest);
-      case kPrevious:
-        return Optional(row.previous);
-      case kChange:
-      case kLine:
-        return Optional(row.change);
-      case kNew:
-        return row.isNew ? 1 : 0;
-    }
-    return {};
-  }
   if (role == Qt::TextAlignmentRole && column != kKeyword && column != kNew) {
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   }
@@ -158,22 +167,18 @@ TrendWindow::TrendWindow(ResultListModel& list, MainWindow& main,
       main_(main),
       history_(std::move(history)),
       dialogs_(dialogs),
-      model_(new TrendModel(this)),
-      proxy_(new QSortFilterProxyModel(this)) {
+      model_(new TrendModel(this)) {
   Named(this, "关键词趋势窗口");
   setWindowTitle(QStringLiteral("关键词趋势"));
   resize(860, 640);
 
-  proxy_->setSourceModel(model_);
-  proxy_->setSortRole(TrendModel::kSortRole);
   table_ = Named(new QTableView(this), "趋势表");
-  table_->setModel(proxy_);
+  table_->setModel(model_);
   table_->setSortingEnabled(true);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  table_->setItemDelegateForColumn(TrendModel::kLine,
-                                   new SparklineDelegate(model_, proxy_, table_));
+  table_->setItemDelegateForColumn(TrendModel::kLine, new SparklineDelegate(model_, table_));
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(22);
   // Fixed widths: measuring 100,000 rows' contents would hold the window.
@@ -263,12 +268,18 @@ void TrendWindow::Refresh() {
   }
   status_->setText(QStringLiteral("正在读取历史记录……"));
   pending_ = true;
-  watcher_.setFuture(QtConcurrent::run([history = history_, keywords = std::move(keywords),
-                                        period = period_, device = device_] {
-    std::vector<PopularitySeries> series = history ? history->Popularity(keywords, period, device)
+  sortedBy_ = table_->horizontalHeader()->sortIndicatorSection();
+  sortOrder_ = table_->horizontalHeader()->sortIndicatorOrder();
+  watcher_.setFuture(QtConcurrent::run(
+      [history = history_, keywords = std::move(keywords), period = period_, device = device_,
+       column = TrendModel::SortColumn(sortedBy_), descending = sortOrder_ == Qt::DescendingOrder] {
+        std::vector<PopularitySeries> series = history
+                                                   ? history->Popularity(keywords, period, device)
                                                    : std::vector<PopularitySeries>(keywords.size());
-    return BuildTrendRows(keywords, std::move(series));
-  }));
+        std::vector<TrendRow> rows = BuildTrendRows(keywords, std::move(series));
+        const std::vector<std::size_t> order = TrendOrder(rows, column, descending);
+        return InOrder(std::move(rows), order);
+      }));
 }
 
 void TrendWindow::ShowRows() {
@@ -277,7 +288,8 @@ void TrendWindow::ShowRows() {
     Refresh();
     return;
   }
-  std::vector<TrendRow> rows = watcher_.result();
+  // Taken, not copied: a copy of 100,000 rows costs the window a noticeable moment.
+  std::vector<TrendRow> rows = watcher_.future().takeResult();
   int recorded = 0;
   int rising = 0;
   for (const TrendRow& row : rows) {
@@ -286,6 +298,11 @@ void TrendWindow::ShowRows() {
   }
   const int count = static_cast<int>(rows.size());
   model_->SetRows(std::move(rows));
+  // Sorted by another column while the rows were built.
+  const QHeaderView* header = table_->horizontalHeader();
+  if (header->sortIndicatorSection() != sortedBy_ || header->sortIndicatorOrder() != sortOrder_) {
+    model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
+  }
   QString status = QStringLiteral("%1 个关键词，%2 个有历史记录，%3 个上升（%4，%5）")
                        .arg(count)
                        .arg(recorded)
@@ -307,7 +324,7 @@ void TrendWindow::ShowChart() {
   }
   const QModelIndexList selected = table_->selectionModel()->selectedRows();
   if (selected.isEmpty() || !history_) return;
-  const TrendRow& row = model_->Row(proxy_->mapToSource(selected.front()).row());
+  const TrendRow& row = model_->Row(selected.front().row());
   const std::vector<HistoryPoint> points = history_->Points(row.keyword, period_, device_);
   auto* popularity = new QLineSeries;
   popularity->setName(QStringLiteral("搜索人气"));
@@ -394,12 +411,11 @@ void TrendWindow::ExportTrend() {
   }
   // The table as it is shown: its order, its text columns.
   ListColumns table;
-  table.rowCount = static_cast<std::size_t>(proxy_->rowCount());
+  table.rowCount = static_cast<std::size_t>(model_->rowCount());
   table.cells.resize(kTrendTextColumns);
   for (const char* title : kTrendTitlesUtf8) table.titles.push_back(Gbk(title));
-  for (int row = 0; row < proxy_->rowCount(); ++row) {
-    const std::array<Text, kTrendTextColumns> texts =
-        TrendTexts(model_->Row(proxy_->mapToSource(proxy_->index(row, 0)).row()));
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    const std::array<Text, kTrendTextColumns> texts = TrendTexts(model_->Row(row));
     for (int column = 0; column < kTrendTextColumns; ++column) {
       table.cells[static_cast<std::size_t>(column)].Append(texts[static_cast<std::size_t>(column)]);
     }

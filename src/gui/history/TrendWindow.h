@@ -2,8 +2,9 @@
 // 关键词趋势: what the keyword history says of the list's keywords (the checked ones, when
 // any are), for the period and device chosen in the main window. A row's popularity is drawn
 // small in its cell; the selected row's 搜索人气 and 支付转化率 are drawn over the dates.
-// The rows are built on the thread pool, so that a list of 100,000 keywords keeps the
-// window responsive.
+// The rows are read, built and put in the table's order on the thread pool, so that a list of
+// 100,000 keywords keeps the window responsive; the model sorts itself (a sorting proxy would
+// ask each row's value as a QVariant millions of times).
 
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
@@ -17,7 +18,6 @@
 class QChart;
 class QLabel;
 class QLineEdit;
-class QSortFilterProxyModel;
 class QTableView;
 
 namespace kwq::gui {
@@ -31,9 +31,11 @@ class TrendModel : public QAbstractTableModel {
  public:
   // The text columns of KeywordTrend.h, with the small line between 变化 and 新词.
   enum ColumnIndex { kKeyword, kFirst, kCount, kLatest, kPrevious, kChange, kLine, kNew, kColumns };
-  static constexpr int kSortRole = Qt::UserRole;
+  // The column of KeywordTrend.h a column of the table sorts by.
+  static int SortColumn(int column);
 
   using QAbstractTableModel::QAbstractTableModel;
+  // `rows` in the order they are to be shown.
   void SetRows(std::vector<TrendRow> rows);
   const TrendRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
@@ -41,6 +43,7 @@ class TrendModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  void sort(int column, Qt::SortOrder order) override;
 
  private:
   std::vector<TrendRow> rows_;
@@ -56,7 +59,6 @@ class TrendWindow : public QWidget {
 
   QTableView* Table() const { return table_; }
   TrendModel* Model() const { return model_; }
-  QSortFilterProxyModel* Proxy() const { return proxy_; }
   QChart* Chart() const { return chart_; }
   QLineEdit* RiseEdit() const { return rise_; }
   // From a refresh or a clearing until its result is shown.
@@ -81,7 +83,6 @@ class TrendWindow : public QWidget {
   std::shared_ptr<HistoryStore> history_;
   Dialogs& dialogs_;
   TrendModel* model_;
-  QSortFilterProxyModel* proxy_;
   QTableView* table_;
   QChart* chart_;
   QLineEdit* rise_;
@@ -90,6 +91,8 @@ class TrendWindow : public QWidget {
   QFutureWatcher<bool> clearing_;
   int period_ = 0;  // of the rows shown
   int device_ = 0;
+  int sortedBy_ = 0;  // the order the rows being built are put in
+  Qt::SortOrder sortOrder_ = Qt::DescendingOrder;
   bool pending_ = false;
   bool refreshAgain_ = false;
 };

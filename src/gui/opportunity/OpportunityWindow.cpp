@@ -1,22 +1,16 @@
 #include "gui/opportunity/OpportunityWindow.h"
 
-#include <QChart>
 #include <QDir>
 #include <QFileInfo>
-#include <QGraphicsLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineEdit>
-#include <QLogValueAxis>
 #include <QPushButton>
-#include <QScatterSeries>
 #include <QStandardPaths>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <cmath>
-#include <numeric>
 
 #include "gui/Dialogs.h"
 #include "gui/GuiText.h"
@@ -28,18 +22,16 @@ namespace kwq::gui {
 
 namespace {
 
-struct Band {
-  const char* name;
-  QColor colour;
-};
 // Cool colours for poor conversion, warm ones for good.
-const std::array<Band, kConversionBandCount> kBands = {{
-    {"转化率 &lt;1%", QColor(150, 160, 175)},
-    {"1–3%", QColor(70, 130, 230)},
-    {"3–5%", QColor(40, 175, 110)},
-    {"5–10%", QColor(240, 160, 30)},
-    {"≥10%", QColor(225, 60, 50)},
-}};
+std::array<MapView::Band, kConversionBandCount> Bands() {
+  return {{
+      {QStringLiteral("转化率 <1%"), QColor(150, 160, 175)},
+      {QStringLiteral("1–3%"), QColor(70, 130, 230)},
+      {QStringLiteral("3–5%"), QColor(40, 175, 110)},
+      {QStringLiteral("5–10%"), QColor(240, 160, 30)},
+      {QStringLiteral("≥10%"), QColor(225, 60, 50)},
+  }};
+}
 const QColor kProfitableColour(0, 100, 40);
 const QColor kHintColour(200, 30, 30);
 
@@ -65,10 +57,9 @@ OpportunityWindow::OpportunityWindow(ResultListModel& list, Dialogs& dialogs, QW
   BuildControls();
   resize(960, 700);
 
-  for (QTimer* timer : {&followTimer_, &figuresTimer_, &resizeTimer_}) timer->setSingleShot(true);
+  for (QTimer* timer : {&followTimer_, &figuresTimer_}) timer->setSingleShot(true);
   followTimer_.setInterval(kFollowMs);
   figuresTimer_.setInterval(150);
-  resizeTimer_.setInterval(150);
   connect(&followTimer_, &QTimer::timeout, this, [this] {
     stale_ = true;
     if (isVisible()) Refresh();
@@ -76,14 +67,6 @@ OpportunityWindow::OpportunityWindow(ResultListModel& list, Dialogs& dialogs, QW
   connect(&figuresTimer_, &QTimer::timeout, this, [this] {
     ReadFigures();
     Redraw();
-  });
-  connect(&resizeTimer_, &QTimer::timeout, this, &OpportunityWindow::Redraw);
-  connect(chart_, &QChart::plotAreaChanged, this, [this](const QRectF& area) {
-    // Markers are thinned for the map's size: a size well off the one drawn for redraws.
-    if (std::abs(area.width() - drawnSize_.width()) > kCellPixels ||
-        std::abs(area.height() - drawnSize_.height()) > kCellPixels) {
-      resizeTimer_.start();
-    }
   });
   FollowList();
   ReadFigures();
@@ -94,8 +77,8 @@ QWidget* OpportunityWindow::Control(const char* name) const {
 }
 
 void OpportunityWindow::BuildControls() {
-  BuildChart();
-  view_ = Named(new MapView(chart_, this), QStringLiteral("机会图表"));
+  view_ = Named(new MapView(Bands(), QStringLiteral("可盈利"), kProfitableColour, this),
+                QStringLiteral("机会图表"));
   view_->SetPoints(&points_.points);
   connect(view_, &MapView::pointClicked, this, &OpportunityWindow::SelectRow);
   connect(view_, &MapView::areaDragged, this, &OpportunityWindow::CheckRowsInside);
@@ -114,44 +97,6 @@ void OpportunityWindow::BuildControls() {
   layout->addWidget(summary_);
   layout->addWidget(view_, 1);
   layout->addWidget(leftOutNote_);
-}
-
-void OpportunityWindow::BuildChart() {
-  chart_ = new QChart;
-  chart_->legend()->setAlignment(Qt::AlignBottom);
-  xAxis_ = new QLogValueAxis;
-  yAxis_ = new QLogValueAxis;
-  xAxis_->setTitleText(QStringLiteral("搜索人气"));
-  yAxis_->setTitleText(QStringLiteral("竞争度"));
-  for (QLogValueAxis* axis : {xAxis_, yAxis_}) {
-    axis->setBase(10);
-    axis->setLabelFormat(QStringLiteral("%g"));
-    axis->setMinorTickCount(0);
-  }
-  chart_->addAxis(xAxis_, Qt::AlignBottom);
-  chart_->addAxis(yAxis_, Qt::AlignLeft);
-  const auto addSeries = [this](QScatterSeries* series) {
-    // Attached before points arrive: points added to a detached series are laid out twice.
-    chart_->addSeries(series);
-    series->attachAxis(xAxis_);
-    series->attachAxis(yAxis_);
-    return series;
-  };
-  for (int band = 0; band < kConversionBandCount; ++band) {
-    auto* series = addSeries(new QScatterSeries);
-    series->setName(QString::fromUtf8(kBands[band].name));
-    series->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-    series->setMarkerSize(6);
-    series->setColor(kBands[band].colour);
-    series->setBorderColor(kBands[band].colour);
-    bands_[band] = series;
-  }
-  profitableSeries_ = addSeries(new QScatterSeries);
-  profitableSeries_->setName(QStringLiteral("可盈利"));
-  profitableSeries_->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-  profitableSeries_->setMarkerSize(12);
-  profitableSeries_->setBrush(Qt::NoBrush);
-  profitableSeries_->setPen(QPen(kProfitableColour, 2));
 }
 
 // 客单价 and 毛利率, each with its unit and the hint shown beside it.
@@ -221,9 +166,7 @@ void OpportunityWindow::Refresh() {
   stale_ = false;
   points_ = ReadOpportunityPoints(list_.Table());
   view_->SetPoints(&points_.points);
-  const MapArea bounds = MapBounds(points_.points);
-  xAxis_->setRange(bounds.minPopularity, bounds.maxPopularity);
-  yAxis_->setRange(bounds.minCompetition, bounds.maxCompetition);
+  bounds_ = MapBounds(points_.points);
   leftOutNote_->setText(
       points_.leftOut == 0
           ? QStringLiteral("列表中的 %1 行都已画出。").arg(points_.points.size())
@@ -245,37 +188,11 @@ void OpportunityWindow::ReadFigures() {
 }
 
 void OpportunityWindow::Redraw() {
-  resizeTimer_.stop();
   figuresTimer_.stop();
-  // Laid out now, so that the markers are thinned for the plot size about to be shown.
-  if (QGraphicsLayout* layout = chart_->layout()) layout->activate();
-  const std::vector<OpportunityPoint>& points = points_.points;
-  assessment_ = figures_ ? Assess(points, *figures_) : OpportunityAssessment{};
+  assessment_ = figures_ ? Assess(points_.points, *figures_) : OpportunityAssessment{};
   drawnFigures_ = figures_;
-
-  const MapArea bounds{xAxis_->min(), xAxis_->max(), yAxis_->min(), yAxis_->max()};
-  drawnSize_ = chart_->plotArea().size();
-  const auto thinned = [&](const std::vector<int>& candidates, double cellPixels) {
-    return PointsToDraw(points, candidates, bounds, drawnSize_.width(), drawnSize_.height(),
-                        cellPixels);
-  };
-  const auto at = [&](int i) { return QPointF(points[i].popularity, points[i].competition); };
-  std::vector<int> all(points.size());
-  std::iota(all.begin(), all.end(), 0);
-  // One marker per cell for all bands together, the best conversion on top.
-  std::array<QList<QPointF>, kConversionBandCount> bands;
-  for (const int i : thinned(all, kCellPixels)) {
-    bands[ConversionBand(points[i].conversion)].append(at(i));
-  }
-  for (int band = 0; band < kConversionBandCount; ++band) bands_[band]->replace(bands[band]);
-
-  std::vector<int> profitable;
-  for (std::size_t i = 0; i < assessment_.profitable.size(); ++i) {
-    if (assessment_.profitable[i]) profitable.push_back(static_cast<int>(i));
-  }
-  QList<QPointF> rings;
-  for (const int i : thinned(profitable, kRingCellPixels)) rings.append(at(i));
-  profitableSeries_->replace(rings);
+  // The view bins the points into markers for its size, the rings among the profitable.
+  view_->SetMap(&points_.points, bounds_, &assessment_.profitable);
   ShowSummary();
 }
 

@@ -10,13 +10,10 @@
 
 #include "opportunity/Opportunity.h"
 
-class QChart;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
-class QLogValueAxis;
-class QScatterSeries;
 
 namespace kwq::gui {
 
@@ -30,9 +27,6 @@ class OpportunityWindow : public QWidget {
  public:
   // Changes to the list wait this long so that a run appending rows redraws the map once.
   static constexpr int kFollowMs = 300;
-  // Cell sizes in pixels within which one point marker, one ring, is drawn.
-  static constexpr double kCellPixels = 6;
-  static constexpr double kRingCellPixels = 10;
 
   OpportunityWindow(ResultListModel& list, Dialogs& dialogs, QWidget* parent);
 
@@ -53,7 +47,6 @@ class OpportunityWindow : public QWidget {
 
  private:
   void BuildControls();
-  void BuildChart();  // the chart, its axes and series
   QGridLayout* BuildFigureFields();
   QHBoxLayout* BuildButtons();
   void FollowList();
@@ -66,12 +59,7 @@ class OpportunityWindow : public QWidget {
 
   ResultListModel& list_;
   Dialogs& dialogs_;
-  QChart* chart_ = nullptr;
   MapView* view_ = nullptr;
-  QLogValueAxis* xAxis_ = nullptr;
-  QLogValueAxis* yAxis_ = nullptr;
-  std::array<QScatterSeries*, kConversionBandCount> bands_{};
-  QScatterSeries* profitableSeries_ = nullptr;
   QLineEdit* price_ = nullptr;
   QLineEdit* margin_ = nullptr;
   QLabel* priceHint_ = nullptr;
@@ -80,14 +68,13 @@ class OpportunityWindow : public QWidget {
   QLabel* summary_ = nullptr;
 
   OpportunityPoints points_;
+  MapArea bounds_;                           // the axes' whole decades around points_
   std::optional<SaleFigures> figures_;       // set while both inputs read well
   std::optional<SaleFigures> drawnFigures_;  // the figures the marks were drawn for
   OpportunityAssessment assessment_;
   bool stale_ = true;    // the list changed since the map was read
   QTimer followTimer_;   // list changes wait here
   QTimer figuresTimer_;  // typing waits here
-  QTimer resizeTimer_;   // a new map size waits here
-  QSizeF drawnSize_;     // plot size the markers were thinned for
 };
 
 }  // namespace kwq::gui

@@ -190,8 +190,8 @@ class CommandBench {
   }
 
   void Fill(gui::Program& p) {
-    p.List().DeleteAllRows();
-    p.List().AppendRowsIfNewKeyword(Rows(rows_), 1);
+    p.Table().DeleteAllRows();
+    p.Table().AppendRowsIfNewKeyword(Rows(rows_), 1);
     WaitFor([&] { return p.List().rowCount() == rows_; });
     RunEventsFor(100);
   }
@@ -257,7 +257,7 @@ class CommandBench {
 
     std::vector<int> states(list.rowCount());
     for (std::size_t i = 0; i < states.size(); i += 2) states[i] = 1;
-    list.SetCheckStates(states);
+    p.Table().SetCheckStates(states);
     RunEventsFor(100);
     Measure(
         "删除勾选 (half the rows)",
@@ -270,7 +270,7 @@ class CommandBench {
         [&] { return list.rowCount() == 0; });
     Measure(
         "undo 清空", [&] { undo->trigger(); }, [&] { return list.rowCount() == rows_; });
-    list.SetCheckStates(std::vector<int>(list.rowCount(), 0));
+    p.Table().SetCheckStates(std::vector<int>(list.rowCount(), 0));
 
     window.OpenFindBar();
     auto* find = window.findChild<gui::FindBar*>();
@@ -309,7 +309,7 @@ class CommandBench {
     }
     for (const char* file : {"list.csv", "list.xlsx"}) {
       dialogs_.openPath = folder_.filePath(QString::fromUtf8(file));
-      p.List().DeleteAllRows();
+      p.Table().DeleteAllRows();
       RunEventsFor(100);
       const int messages = static_cast<int>(dialogs_.messages.size());
       Measure(
@@ -412,7 +412,7 @@ void SaveProgressScreens(int rows, const QString& folder) {
   program.Window().move(0, 0);
   program.Window().show();
   WaitFor([&] { return program.Window().isVisible(); });
-  program.List().AppendRowsIfNewKeyword(Rows(rows), 1);
+  program.Table().AppendRowsIfNewKeyword(Rows(rows), 1);
   WaitFor([&] { return program.List().rowCount() == rows; });
   RunEventsFor(300);
   const auto shoot = [&](const char* dialogName, const QString& picture) {
@@ -442,7 +442,7 @@ void SaveProgressScreens(int rows, const QString& folder) {
   shoot("导出进度", folder + QStringLiteral("/export-progress.png"));
   WaitFor([&] { return !dialogs.messages.isEmpty(); });
   std::printf("%s\n", qPrintable(dialogs.messages.join(QStringLiteral(" / "))));
-  program.List().DeleteAllRows();
+  program.Table().DeleteAllRows();
   dialogs.openPath = dialogs.savePath;
   emit program.Window().openClicked();
   shoot("打开进度", folder + QStringLiteral("/open-progress.png"));

@@ -26,7 +26,7 @@
 
 #include <xlsxwriter.h>
 
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "fileformats/CellNumbers.h"
 #include "fileformats/Export.h"
 #include "fileformats/TableFile.h"
@@ -45,7 +45,7 @@ const char* onlySteps = nullptr;  // a part of the step names to run; all when n
 
 // Rows as a search leaves them: GBK keywords of 2..8 characters, whole numbers, prices and
 // percentages in the number rules' texts.
-void FillList(MemoryResultList& list) {
+void FillList(KeywordTable& list) {
   std::mt19937 random(12345);
   const std::vector<Text> syllables = {Gbk("连"), Gbk("衣"), Gbk("裙"), Gbk("女"), Gbk("夏"),
                                        Gbk("季"), Gbk("新"), Gbk("款"), "t",       " "};
@@ -177,7 +177,7 @@ void WriteWithLibraryAlone(const std::vector<std::vector<PreparedCell>>& rows,
 
 int main(int argc, char** argv) {
   if (argc > 1) onlySteps = argv[1];
-  MemoryResultList list;
+  KeywordTable list;
   FillList(list);
   const fs::path dir =
       fs::temp_directory_path() / ("kwq-formats-bench-" + std::to_string(::getpid()));
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
   for (const fs::path& file : {xls, xlsx, csv}) {
     const std::string name = file.extension().string() + " open";
     Report(name.c_str(), [&] {
-      MemoryResultList opened;
+      KeywordTable opened;
       TableRows read = ReadTableFile(file.string());
       const int added = AppendTableRows(opened, std::move(read.rows));
       if (added != kRows)
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
        {std::pair{"GBK .csv open", gbkCsv}, std::pair{"BIFF .xls open", biff}}) {
     if (!fs::exists(file)) continue;
     Report(name, [&] {
-      MemoryResultList opened;
+      KeywordTable opened;
       TableRows read = ReadTableFile(file.string());
       const int added = AppendTableRows(opened, std::move(read.rows));
       if (added != kRows) std::printf("  %s: %d rows added, %s\n", name, added, read.error.c_str());

@@ -32,7 +32,7 @@ double ThreadCpuMs() {
 }
 
 // Keywords as a long run brings them: a few thousand words in varying combinations.
-void Fill(kwq::ResultList& list, int rows) {
+void Fill(kwq::KeywordTable& list, int rows) {
   const char* chinese[] = {"连衣裙", "女装", "夏季", "新款", "韩版", "宽松", "显瘦",   "长裙",
                            "短袖",   "雪纺", "碎花", "学生", "大码", "气质", "中长款", "裙子"};
   const char* latin[] = {"dress", "Summer", "ins", "T恤", "polo", "MINI", "v领", "2024"};
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   Program program;
   program.Window().show();
   if (!QTest::qWaitForWindowExposed(&program.Window())) return 1;
-  Fill(program.List(), rows);
+  Fill(program.Table(), rows);
   program.List().FlushAppends();
   kwq::gui::ResultView* view = program.Window().List();
   kwq::gui::FindBar* bar = program.Window().Finder();
@@ -119,20 +119,20 @@ int main(int argc, char** argv) {
     std::printf("%-40s %7.1f ms (%.1f ms CPU)\n", what, timer.nsecsElapsed() / 1e6,
                 ThreadCpuMs() - cpuStart);
   };
-  const std::vector<kwq::ListRow> all = program.List().ReadRows();
-  timed("clear, as before (no undo kept)", [&] { kwq::ClearList(program.List()); });
+  const std::vector<kwq::ListRow> all = program.Table().ReadRows();
+  timed("clear, as before (no undo kept)", [&] { kwq::ClearList(program.Table()); });
   std::vector<kwq::PlacedRow> again;
   for (std::size_t row = 0; row < all.size(); ++row)
     again.push_back({static_cast<int>(row), all[row]});
-  timed("rows put back in one call", [&] { program.List().InsertRows(std::move(again)); });
-  timed("clear, undo kept", [&] { kwq::ClearListUndoable(program.List(), program.Undo()); });
-  timed("undo of the clear", [&] { program.Undo().UndoLast(program.List()); });
+  timed("rows put back in one call", [&] { program.Table().InsertRows(std::move(again)); });
+  timed("clear, undo kept", [&] { kwq::ClearListUndoable(program.Table(), program.Undo()); });
+  timed("undo of the clear", [&] { program.Undo().UndoLast(program.Table()); });
   std::vector<int> states(rows);
   for (int row = 0; row < rows; ++row) states[row] = row % 2;
-  program.List().SetCheckStates(states);
+  program.Table().SetCheckStates(states);
   timed("删除勾选 of every second row, undo kept",
-        [&] { kwq::DeleteCheckedRowsUndoable(program.List(), program.Undo()); });
-  timed("undo of that deletion", [&] { program.Undo().UndoLast(program.List()); });
+        [&] { kwq::DeleteCheckedRowsUndoable(program.Table(), program.Undo()); });
+  timed("undo of that deletion", [&] { program.Undo().UndoLast(program.Table()); });
   program.Shutdown();
   return 0;
 }

@@ -146,7 +146,8 @@ struct AppendFigures {
 // every `statusEvery` rows) while a precise 1 ms timer on the UI thread measures stalls.
 AppendFigures MeasureAppends(kwq::gui::Program& program, int rows, int statusEvery) {
   kwq::gui::ResultListModel& list = program.List();
-  list.DeleteAllRows();
+  kwq::KeywordTable& table = program.Table();
+  table.DeleteAllRows();
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
   ticker.setInterval(1);
@@ -185,9 +186,9 @@ AppendFigures MeasureAppends(kwq::gui::Program& program, int rows, int statusEve
   std::thread worker([&] {
     started = Clock::now();
     for (int i = 0; i < rows; ++i) {
-      list.AppendRowIfNewKeyword(SampleRow(i + 1));
+      table.AppendRowsIfNewKeyword({SampleRow(i + 1)}, i + 1);
       if (statusEvery > 0 && i % statusEvery == 0) {
-        program.Context().window.SetStatusText(kwq::Gbk("正在处理第") + std::to_string(i));
+        program.Context().reports.SetStatusText(kwq::Gbk("正在处理第") + std::to_string(i));
       }
     }
     finished = Clock::now();
@@ -227,7 +228,7 @@ struct ScrollFigures {
 ScrollFigures MeasureScroll(kwq::gui::Program& program, int rows, int steps) {
   kwq::gui::ResultListModel& list = program.List();
   kwq::gui::ResultView& view = *program.Window().List();
-  list.DeleteAllRows();
+  program.Table().DeleteAllRows();
   ScrollFigures figures;
   figures.steps = steps;
   {
@@ -235,7 +236,7 @@ ScrollFigures MeasureScroll(kwq::gui::Program& program, int rows, int steps) {
     batch.reserve(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i) batch.push_back(SampleRow(i + 1));
     const Clock::time_point begin = Clock::now();
-    list.AppendRowsIfNewKeyword(std::move(batch), 1);
+    program.Table().AppendRowsIfNewKeyword(std::move(batch), 1);
     WaitFor([&] { return list.rowCount() == rows; });
     view.viewport()->repaint();
     figures.fillMs = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
@@ -318,7 +319,7 @@ int main(int argc, char* argv[]) {
 
   // Linked in as the program links the login window (its libraries load at start-up),
   // though it is never opened here.
-  static void (*volatile const openLogin)(QWidget*, kwq::AppContext&, kwq::CookieJar&) =
+  static void (*volatile const openLogin)(QWidget*, kwq::SearchContext&, kwq::CookieJar&) =
       &kwq::gui::OpenLoginWindow;
   (void)openLogin;
 

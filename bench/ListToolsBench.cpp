@@ -23,7 +23,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "fileformats/Export.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
@@ -39,17 +39,9 @@ int kRows = 100000;
 int kRepeats = 5;
 const char* onlySteps = nullptr;  // a part of the step names to run; all when null
 
-class BenchWindow : public WindowControls {
+class BenchWindow : public Reporter {
  public:
-  std::map<std::string, Text, std::less<>> edits;
-  int GetComboIndex(std::string_view) override { return -1; }
-  bool IsTicked(std::string_view) override { return false; }
-  Text GetEditText(std::string_view control) override {
-    auto it = edits.find(control);
-    return it == edits.end() ? Text() : it->second;
-  }
-  Text GetCaption(std::string_view) override { return {}; }
-  void SetCaption(std::string_view, const Text&) override {}
+  FilterPanel panel;
   void SetStatusText(const Text&) override {}
   void ShowMessage(const Text&) override {}
 };
@@ -95,8 +87,8 @@ std::vector<KeywordRow> MakeRows() {
   return rows;
 }
 
-std::unique_ptr<MemoryResultList> MakeList(const std::vector<KeywordRow>& rows) {
-  auto list = std::make_unique<MemoryResultList>();
+std::unique_ptr<KeywordTable> MakeList(const std::vector<KeywordRow>& rows) {
+  auto list = std::make_unique<KeywordTable>();
   for (const KeywordRow& row : rows) list->AppendFullRow(row);
   return list;
 }
@@ -165,7 +157,7 @@ int main(int argc, char* argv[]) {
   if (argc > 2) onlySteps = argv[2];
   if (kRows >= 500000) kRepeats = 3;
   const std::vector<KeywordRow> rows = MakeRows();
-  std::unique_ptr<MemoryResultList> list;
+  std::unique_ptr<KeywordTable> list;
   const auto fresh = [&] {
     list.reset();
     list = MakeList(rows);
@@ -189,7 +181,7 @@ int main(int argc, char* argv[]) {
             "append: new rows in batches of 2,000",
             [&] {
               list.reset();
-              list = std::make_unique<MemoryResultList>();
+              list = std::make_unique<KeywordTable>();
               batches.clear();
               for (int i = 0; i < kRows; ++i) {
                 if (i % 2000 == 0) batches.emplace_back();
@@ -222,16 +214,18 @@ int main(int argc, char* argv[]) {
          [&] { SortRowsByColumn(*list, kColNumber, true); });
 
   BenchWindow window;
-  window.edits[std::string(control::kMinConversion)] = "2";
-  window.edits[std::string(control::kMinPopularity)] = "1000";
-  window.edits[std::string(control::kMinClickPrice)] = "0.3";
-  window.edits[std::string(control::kMaxClickPrice)] = "4";
-  window.edits[std::string(control::kMinLength)] = "4";
-  window.edits[std::string(control::kMaxLength)] = "14";
-  window.edits[std::string(control::kDeletionWords)] = Gbk("连衣裙\r\n新款女\r\nt t");
-  AppState state;
-  Report("filter: thresholds, ranges and three words", fresh,
-         [&] { FilterWorker(state, *list, window); });
+  window.panel.minConversionRate = "2";
+  window.panel.minSearchPopularity = "1000";
+  window.panel.minClickPrice = "0.3";
+  window.panel.maxClickPrice = "4";
+  window.panel.minKeywordLength = "4";
+  window.panel.maxKeywordLength = "14";
+  window.panel.deletionWords = Gbk("连衣裙\r\n新款女\r\nt t");
+  RunLock lock;
+  const auto filter = [&]() -> FilterContext {
+    return {lock, [&] { return window.panel; }, *list, window};
+  };
+  Report("filter: thresholds, ranges and three words", fresh, [&] { FilterWorker(filter()); });
   // As the window runs it: what the run removed is kept for undo.
   std::unique_ptr<UndoHistory> history;
   const auto freshWithHistory = [&] {
@@ -240,12 +234,12 @@ int main(int argc, char* argv[]) {
     history = std::make_unique<UndoHistory>();
   };
   Report("filter: the same, kept for undo", freshWithHistory,
-         [&] { FilterWorker(state, *list, window, KeepFilterRemovals(*history)); });
+         [&] { FilterWorker(filter(), KeepFilterRemovals(*history)); });
   Report(
       "filter: undo of that run",
       [&] {
         freshWithHistory();
-        FilterWorker(state, *list, window, KeepFilterRemovals(*history));
+        FilterWorker(filter(), KeepFilterRemovals(*history));
       },
       [&] { history->UndoLast(*list); });
   history.reset();

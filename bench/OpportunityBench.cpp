@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
     cells[kwq::kColCompetition] = i % 50 == 0 ? "inf" : kwq::NumberToText(competition(random));
     cells[kwq::kColConversion] = kwq::NumberToText(conversion(random)) + "%";
     cells[kwq::kColClickPrice] = kwq::NumberToText(std::round(price(random) * 100) / 100);
-    program.List().AppendFullRow(cells);
+    program.Table().AppendFullRow(cells);
   }
   program.List().FlushAppends();
   program.Window().show();

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "query/ResponseParser.h"
 #include "reference/AnswerReference.h"
 #include "text/Codepage.h"
@@ -43,7 +43,7 @@ const std::string& Body(int words) {
   return words == 1000 ? small : large;
 }
 
-void PrefillTable(kwq::MemoryResultList& list) {
+void PrefillTable(kwq::KeywordTable& list) {
   for (int i = 0; i < kPrefilledRows; ++i) {
     kwq::KeywordRow row;
     row[kwq::kColNumber] = std::to_string(i + 1);
@@ -65,7 +65,7 @@ kwq::ParsedAnswer ReadBody(const std::string& body, Reader reader,
 template <Reader reader>
 void BM_AnswerToRows(benchmark::State& state) {
   const std::string& body = Body(static_cast<int>(state.range(0)));
-  kwq::MemoryResultList list;
+  kwq::KeywordTable list;
   PrefillTable(list);
   kwq::reference::FieldRegexes regexes;
   std::vector<int> appended;
@@ -143,7 +143,7 @@ void BM_AppendCells(benchmark::State& state) {
   for (int k = 1; k <= answer.WordCount(); ++k) {
     cells.push_back(kwq::RelatedWordCells(answer, k, std::to_string(k)));
   }
-  kwq::MemoryResultList list;
+  kwq::KeywordTable list;
   PrefillTable(list);
   std::vector<int> appended;
   for (auto _ : state) {

@@ -92,11 +92,9 @@ Figures MeasureSearch(int words) {
                           .marketTrendHost = "127.0.0.1:" + std::to_string(port) + "/mc",
                           .analyticsPortalHost = "127.0.0.1:9"},
       .sleeper = &noWait});
-  program.State().token.Set("tok");
+  program.UserSession().SignIn("tok");
   program.Window().show();
   QCoreApplication::processEvents();
-  qobject_cast<QAbstractButton*>(program.Window().Control("按钮2"))
-      ->setText(QString::fromUtf8("登录成功"));
   qobject_cast<QPlainTextEdit*>(program.Window().Control("编辑框2"))
       ->setPlainText(QStringLiteral("dress"));
 

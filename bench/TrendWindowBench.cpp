@@ -116,10 +116,10 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(program.History()->RecordCount()));
     for (const kwq_bench::Keyword& keyword : keywords) {
       kwq::KeywordRow cells;
-      cells[kwq::kColNumber] = std::to_string(program.List().RowCount() + 1);
+      cells[kwq::kColNumber] = std::to_string(program.Table().RowCount() + 1);
       cells[kwq::kColKeyword] = keyword.text;
       cells[kwq::kColPopularity] = "1";
-      program.List().AppendFullRow(cells);
+      program.Table().AppendFullRow(cells);
     }
     program.List().FlushAppends();
     program.Window().show();

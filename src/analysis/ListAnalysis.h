@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/WordDictionary.h"
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 #include "text/Text.h"
 
 namespace kwq {

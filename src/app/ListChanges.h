@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ResultList.h"
+#include "app/ListRows.h"
 
 namespace kwq {
 

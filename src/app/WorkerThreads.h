@@ -1,6 +1,6 @@
 #pragma once
 // The worker threads of search and filter runs. Starting one returns at once; the
-// program joins them all when it closes, after waking their waits (AppState::wake).
+// program joins them all when it closes, after waking their waits (WakeSignal).
 
 #include <functional>
 #include <list>

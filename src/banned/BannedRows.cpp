@@ -11,7 +11,7 @@ std::vector<int> KeywordsWithBannedWords(const std::vector<Text>& keywords,
   return rows;
 }
 
-int CheckRowsWithBannedWords(ResultList& list, const BannedWordMatcher& matcher) {
+int CheckRowsWithBannedWords(KeywordTable& list, const BannedWordMatcher& matcher) {
   const std::vector<int> rows = KeywordsWithBannedWords(list.ReadColumn(kColKeyword), matcher);
   if (rows.empty()) return 0;
   // One whole-column write: the other rows keep their checks.

@@ -1,7 +1,7 @@
 #pragma once
 // List commands over banned words.
 
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 #include "banned/BannedWords.h"
 
 namespace kwq {
@@ -12,7 +12,7 @@ std::vector<int> KeywordsWithBannedWords(const std::vector<Text>& keywords,
 
 // Checks the rows whose keyword holds a banned word and leaves every other row's check as
 // it was. Returns how many rows hold one (already checked ones included).
-int CheckRowsWithBannedWords(ResultList& list, const BannedWordMatcher& matcher);
+int CheckRowsWithBannedWords(KeywordTable& list, const BannedWordMatcher& matcher);
 
 // The category of the first banned word in `text`; empty when it holds none.
 Text BannedCategoryOf(const BannedWordMatcher& matcher, std::string_view text);

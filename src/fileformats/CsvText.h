@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 #include "fileformats/TableRows.h"
 
 namespace kwq {

@@ -80,21 +80,21 @@ std::optional<fs::path> AskExportPath(DesktopServices& desktop) {
   return path;
 }
 
-bool SayExportOutcome(std::error_code error, const fs::path& path, WindowControls& window) {
+bool SayExportOutcome(std::error_code error, const fs::path& path, Reporter& reports) {
   if (error) {
-    window.ShowMessage(Gbk("导出失败：") + Gbk(error.message()) + "\n" + Gbk(PathToUtf8(path)));
+    reports.ShowMessage(Gbk("导出失败：") + Gbk(error.message()) + "\n" + Gbk(PathToUtf8(path)));
     return false;
   }
-  window.ShowMessage(Gbk("导出成功"));
+  reports.ShowMessage(Gbk("导出成功"));
   return true;
 }
 
-bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+bool ExportList(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
   // Read before the dialog: the file holds the list as it was at the click.
   const ListColumns table = ReadListColumns(list);
   const std::optional<fs::path> path = AskExportPath(desktop);
   if (!path) return false;
-  return SayExportOutcome(WriteTableFile(table, *path), *path, window);
+  return SayExportOutcome(WriteTableFile(table, *path), *path, reports);
 }
 
 }  // namespace kwq

@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "app/DesktopServices.h"
-#include "app/ResultList.h"
-#include "app/WindowControls.h"
+#include "app/KeywordTable.h"
+#include "app/Reporter.h"
 #include "fileformats/TabText.h"
 #include "fileformats/TableRows.h"
 
@@ -22,13 +22,12 @@ std::error_code WriteTableFile(const ListColumns& table, const std::filesystem::
 // extension names and says "导出成功", or "导出失败" with the reason. A name without an
 // extension gets the chosen type's; when that file exists, the seller is asked before it
 // is replaced. Cancelling writes nothing and says nothing. True when the file was written.
-bool ExportList(ResultList& list, DesktopServices& desktop, WindowControls& window);
+bool ExportList(KeywordTable& list, DesktopServices& desktop, Reporter& reports);
 
 // ExportList in two parts, so that the writing can run off the UI thread: the file asked
 // for (nothing when cancelled, or when the seller keeps an existing file)...
 std::optional<std::filesystem::path> AskExportPath(DesktopServices& desktop);
 // ...and the outcome of writing it, said as ExportList says it. True when the file was written.
-bool SayExportOutcome(std::error_code error, const std::filesystem::path& path,
-                      WindowControls& window);
+bool SayExportOutcome(std::error_code error, const std::filesystem::path& path, Reporter& reports);
 
 }  // namespace kwq

@@ -42,18 +42,18 @@ Text OpenedMessage(std::size_t read, int added, const std::vector<Text>& ignored
   return Utf8ToGbk(message) + IgnoredColumnsNote(ignoredTitles);
 }
 
-void OpenTable(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+void OpenTable(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
   const std::optional<std::string> chosen = AskTablePath(desktop);
   if (!chosen) return;
 
   TableRows table = ReadTableFile(*chosen);
   if (!table.error.empty()) {
-    window.ShowMessage(Gbk("打开失败：") + table.error);
+    reports.ShowMessage(Gbk("打开失败：") + table.error);
     return;
   }
   const std::size_t read = table.rows.size();
   const int added = AppendTableRows(list, std::move(table.rows));
-  window.ShowMessage(OpenedMessage(read, added, table.ignoredTitles));
+  reports.ShowMessage(OpenedMessage(read, added, table.ignoredTitles));
 }
 
 }  // namespace kwq

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "app/DesktopServices.h"
-#include "app/ResultList.h"
-#include "app/WindowControls.h"
+#include "app/KeywordTable.h"
+#include "app/Reporter.h"
 
 namespace kwq {
 
 // Click on 打开表格: asks for a file starting in the desktop folder, reads it whole, then
 // appends its rows after the last, numbered on, skipping keywords already listed. A file
 // that cannot be read leaves the list as it was and says "打开失败：" with the reason.
-void OpenTable(ResultList& list, DesktopServices& desktop, WindowControls& window);
+void OpenTable(KeywordTable& list, DesktopServices& desktop, Reporter& reports);
 
 // The steps of OpenTable, for an open whose reading runs elsewhere:
 // the open dialog in the desktop folder, offering the three file types; nullopt when

@@ -65,7 +65,7 @@ Text BuildExportText(const ListColumns& table) {
   return text;
 }
 
-Text BuildExportText(ResultList& list) { return BuildExportText(ReadListColumns(list)); }
+Text BuildExportText(KeywordTable& list) { return BuildExportText(ReadListColumns(list)); }
 
 TableRows ReadTabText(std::string_view bytes) {
   DecodedText decoded = DecodeTextFile(bytes);

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 #include "fileformats/TableRows.h"
 
 namespace kwq {
@@ -13,7 +13,7 @@ namespace kwq {
 // a title or cell is written as a space, so a text can never shift the columns or split
 // a line.
 Text BuildExportText(const ListColumns& table);
-Text BuildExportText(ResultList& list);
+Text BuildExportText(KeywordTable& list);
 
 // Reads such a text back, in GBK, UTF-8 or UTF-16 (TextEncoding.h): the list's header line
 // (its columns found by their titles), then a line a row with a field for each title (the

@@ -79,7 +79,7 @@ TableRows ReadTableFile(const std::string& utf8Path) {
   return format == FileFormat::kCsv ? ReadCsvText(*bytes) : ReadTabText(*bytes);
 }
 
-int AppendTableRows(ResultList& list, std::vector<KeywordRow> rows) {
+int AppendTableRows(KeywordTable& list, std::vector<KeywordRow> rows) {
   // One call for the whole file: the rows move into the list instead of being copied.
   const std::vector<int> placed = list.AppendRowsIfNewKeyword(std::move(rows), list.RowCount() + 1);
   return static_cast<int>(

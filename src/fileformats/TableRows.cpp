@@ -25,7 +25,7 @@ TableRows WrongColumnCount(std::size_t line, std::size_t columns, std::size_t ex
       line, "应有 " + std::to_string(expected) + " 列，实有 " + std::to_string(columns) + " 列");
 }
 
-ListColumns ReadListColumns(ResultList& list) {
+ListColumns ReadListColumns(KeywordTable& list) {
   ListColumns table;
   table.cells = list.ReadPackedColumns();
   for (std::size_t column = 0; column < table.cells.size(); ++column) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/KeywordRow.h"
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 
 namespace kwq {
 
@@ -44,7 +44,7 @@ struct ListColumns {
 
 // The cells in one read, each column packed into one block: a read of whole rows or of a
 // string a cell would cost several times the memory.
-ListColumns ReadListColumns(ResultList& list);
+ListColumns ReadListColumns(KeywordTable& list);
 
 // Whether a header row (GBK titles) is the list's: the eleven titles, each with or without
 // the sort arrow.

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 
 namespace kwq {
 

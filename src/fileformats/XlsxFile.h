@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 #include "fileformats/TableRows.h"
 
 namespace kwq {

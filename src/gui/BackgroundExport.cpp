@@ -40,7 +40,7 @@ void ExportInBackground(const ExportParts& parts,
 
   QPointer<QProgressDialog> progress = ExportProgress(parts.window);
   UiThread& ui = parts.ui;
-  WindowControls& controls = parts.controls;
+  Reporter& controls = parts.controls;
   auto write = [table, path = *path, revision, progress, &ui, &controls,
                 onWritten = std::move(onWritten)] {
     const std::error_code error = WriteTableFile(*table, path);

@@ -9,18 +9,18 @@
 #include <functional>
 
 #include "app/DesktopServices.h"
-#include "app/WindowControls.h"
+#include "app/KeywordTable.h"
+#include "app/Reporter.h"
 #include "app/WorkerThreads.h"
-#include "gui/ResultListModel.h"
 #include "gui/UiThread.h"
 
 namespace kwq::gui {
 
 struct ExportParts {
   QWidget* window;  // the progress dialog's parent
-  ResultListModel& list;
+  KeywordTable& list;
   DesktopServices& desktop;
-  WindowControls& controls;
+  Reporter& controls;
   WorkerThreads& workers;
   UiThread& ui;
 };

@@ -51,9 +51,9 @@ void OpenInBackground(const OpenParts& parts) {
       progress->deleteLater();
     }
   });
-  ResultListModel& list = parts.list;
+  KeywordTable& list = parts.list;
   UiThread& ui = parts.ui;
-  WindowControls& controls = parts.controls;
+  Reporter& controls = parts.controls;
   auto open = [path = *path, cancelled, progress, &list, &ui, &controls] {
     TableRows table = ReadTableFile(path);
     const bool goOn = ui.Call(

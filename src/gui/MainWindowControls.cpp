@@ -11,6 +11,7 @@
 #include "gui/GuiText.h"
 #include "gui/MainWindow.h"
 #include "gui/UiThread.h"
+#include "signin/Session.h"
 
 namespace kwq::gui {
 
@@ -25,38 +26,64 @@ MainWindowControls::MainWindowControls(MainWindow& window, UiThread& ui, Dialogs
   });
 }
 
-int MainWindowControls::GetComboIndex(std::string_view control) {
-  return ui_.Call(
-      [&] {
-        const auto* combo = qobject_cast<QComboBox*>(window_.Control(control));
-        return combo ? combo->currentIndex() : -1;
-      },
-      -1);
+int MainWindowControls::ComboIndex(std::string_view control) const {
+  const auto* combo = qobject_cast<QComboBox*>(window_.Control(control));
+  return combo ? combo->currentIndex() : -1;
 }
 
-bool MainWindowControls::IsTicked(std::string_view control) {
-  return ui_.Call(
-      [&] {
-        const auto* box = qobject_cast<QAbstractButton*>(window_.Control(control));
-        return box != nullptr && box->isChecked();
-      },
-      false);
+bool MainWindowControls::Ticked(std::string_view control) const {
+  const auto* box = qobject_cast<QAbstractButton*>(window_.Control(control));
+  return box != nullptr && box->isChecked();
 }
 
-Text MainWindowControls::GetEditText(std::string_view control) {
-  const QString text = ui_.Call(
-      [&]() -> QString {
-        QWidget* widget = window_.Control(control);
-        if (const auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
-        if (const auto* lines = qobject_cast<QPlainTextEdit*>(widget)) {
-          QString all = lines->toPlainText();
-          all.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-          return all;
-        }
-        return {};
+Text MainWindowControls::EditText(std::string_view control) const {
+  QWidget* widget = window_.Control(control);
+  if (const auto* line = qobject_cast<QLineEdit*>(widget)) return ToText(line->text());
+  if (const auto* lines = qobject_cast<QPlainTextEdit*>(widget)) {
+    QString all = lines->toPlainText();
+    all.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return ToText(all);
+  }
+  return {};
+}
+
+SearchOrder MainWindowControls::ReadSearchOrder() {
+  return ui_.Call(
+      [&] {
+        SearchOrder order;
+        order.delayIndex = ComboIndex(control::kDelay);
+        order.deviceIndex = ComboIndex(control::kDevice);
+        order.periodIndex = ComboIndex(control::kPeriod);
+        order.seedOnly = Ticked(control::kSeedOnly);
+        order.seedText = EditText(control::kSeedKeywords);
+        return order;
       },
-      QString());
-  return ToText(text);
+      SearchOrder());
+}
+
+FilterPanel MainWindowControls::ReadFilterPanel() {
+  return ui_.Call(
+      [&] {
+        FilterPanel panel;
+        panel.minConversionRate = EditText(control::kMinConversion);
+        panel.minSearchPopularity = EditText(control::kMinPopularity);
+        panel.minClickPrice = EditText(control::kMinClickPrice);
+        panel.maxClickPrice = EditText(control::kMaxClickPrice);
+        panel.minKeywordLength = EditText(control::kMinLength);
+        panel.maxKeywordLength = EditText(control::kMaxLength);
+        panel.deletionWords = EditText(control::kDeletionWords);
+        return panel;
+      },
+      FilterPanel());
+}
+
+void MainWindowControls::ShowSession(const Session& session) {
+  const QString caption = ToQString(session.Caption());
+  ui_.Call([&] {
+    if (auto* button = qobject_cast<QAbstractButton*>(window_.Control(control::kSignIn))) {
+      button->setText(caption);
+    }
+  });
 }
 
 Text MainWindowControls::GetCaption(std::string_view control) {
@@ -69,18 +96,6 @@ Text MainWindowControls::GetCaption(std::string_view control) {
       },
       QString());
   return ToText(caption);
-}
-
-void MainWindowControls::SetCaption(std::string_view control, const Text& caption) {
-  const QString text = ToQString(caption);
-  ui_.Call([&] {
-    QWidget* widget = window_.Control(control);
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-      button->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-      label->setText(text);
-    }
-  });
 }
 
 void MainWindowControls::SetStatusText(const Text& text) {

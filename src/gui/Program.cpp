@@ -10,6 +10,7 @@
 #include "fileformats/OpenTable.h"
 #include "gui/BackgroundExport.h"
 #include "gui/BackgroundOpen.h"
+#include "gui/ControlNames.h"
 #include "gui/GuiText.h"
 #include "gui/banned/BannedWordsStore.h"
 #include "gui/history/TrendWindow.h"
@@ -37,25 +38,26 @@ bool CheckCodePageSupport(Dialogs& dialogs, const char* converter) {
 
 Program::Program(ProgramOptions options)
     : dialogs_(options.dialogs ? *options.dialogs : realDialogs_),
-      ui_(&uiContext_, state_.wake),
-      model_(ui_),
+      ui_(&uiContext_, wake_),
+      model_(table_, ui_),
       window_(model_),
       controls_(window_, ui_, dialogs_),
       desktop_(&window_, dialogs_),
-      wakeSleeper_(state_.wake),
+      wakeSleeper_(wake_),
       tracker_(options.clock ? *options.clock : SystemClock::Instance()),
-      context_{state_,
-               model_,
+      context_{search_,
+               session_,
+               [this] { return controls_.ReadSearchOrder(); },
+               table_,
                controls_,
                cookies_,
-               desktop_,
                options.clock ? *options.clock : SystemClock::Instance(),
                options.sleeper ? *options.sleeper : wakeSleeper_,
                workers_,
                std::move(options.hosts),
                &tracker_},
       analysis_(new AnalysisTools(window_, model_, dialogs_, options.bannedWordsFile)) {
-  OnMainWindowCreated(state_);
+  session_.SetOnChange([this] { controls_.ShowSession(session_); });
   BindEvents();
   OpenListStore(options.listStoreFolder);
   OpenHistory(options.historyFolder);
@@ -68,7 +70,7 @@ void Program::Shutdown() {
   shutDown_ = true;
   // Closing wakes sleeps and pause waits, aborts transfers and releases workers waiting
   // on the UI thread, which from here on runs no more of their calls.
-  state_.wake.Close();
+  wake_.Close();
   workers_.JoinAll();
   progressTimer_.stop();
   keeper_.reset();  // a last write: closing keeps the list
@@ -76,13 +78,15 @@ void Program::Shutdown() {
   context_.answers = nullptr;
   recorder_.reset();
   history_.reset();  // closed once the trend window's last run lets it go
-  ProgramExit(state_);
+  session_.SetOnChange({});
+  session_.ForgetToken();
+  search_.Forget();
 }
 
 void Program::BindEvents() {
   QObject* const context = &uiContext_;
   // Closing the window ends runs at once; main() then joins them.
-  QObject::connect(&window_, &MainWindow::closing, context, [this] { state_.wake.Close(); });
+  QObject::connect(&window_, &MainWindow::closing, context, [this] { wake_.Close(); });
 
   // The note after a removal lasts until the next command. A signal's arguments (such as
   // QAction::triggered's "checked") are of no use to these commands and are dropped.
@@ -100,44 +104,46 @@ void Program::BindEvents() {
   QObject::connect(&window_, &MainWindow::searchClicked, context,
                    command([this] { StartSearch(context_); }));
   QObject::connect(&window_, &MainWindow::filterClicked, context, command([this] {
-    StartFilter(state_, model_, controls_, workers_, KeepFilterRemovals(undo_));
+    StartFilter({filterLock_, [this] { return controls_.ReadFilterPanel(); }, table_, controls_},
+                workers_, KeepFilterRemovals(undo_));
   }));
   QObject::connect(&window_, &MainWindow::exportClicked, context, command([this] {
-    ExportInBackground({&window_, model_, desktop_, controls_, workers_, ui_},
+    ExportInBackground({&window_, table_, desktop_, controls_, workers_, ui_},
                        [this](std::uint64_t revision) {
                          if (keeper_) keeper_->MarkSaved(revision);
                        });
   }));
   QObject::connect(&window_, &MainWindow::openClicked, context, command([this] {
-    OpenInBackground({&window_, model_, desktop_, controls_, workers_, ui_});
+    OpenInBackground({&window_, table_, desktop_, controls_, workers_, ui_});
   }));
   QObject::connect(&window_, &MainWindow::opportunityClicked, context,
                    [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context, [this](int column) {
     window_.ShowUndoNote({});
-    SortByColumn(model_, column);
+    SortByColumn(table_, column);
   });
-  QObject::connect(&model_, &ResultListModel::checkToggled, context,
-                   [this](int row, int state) { OnRowCheckToggled(state_, model_, row, state); });
+  QObject::connect(&model_, &ResultListModel::checkToggled, context, [this](int row, int state) {
+    OnRowCheckToggled(rangeCheck_, table_, row, state);
+  });
 
   const auto bind = [&](MainWindow::MenuItem item, auto routine) {
     QObject::connect(window_.MenuAction(item), &QAction::triggered, context, command(routine));
   };
-  bind(MainWindow::kCopyChecked, [this] { CopyCheckedKeywords(model_, desktop_, controls_); });
-  bind(MainWindow::kCheckAll, [this] { CheckAllRows(model_); });
-  bind(MainWindow::kInvertChecks, [this] { InvertChecks(model_); });
-  bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(model_); });
-  bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(state_, controls_); });
+  bind(MainWindow::kCopyChecked, [this] { CopyCheckedKeywords(table_, desktop_, controls_); });
+  bind(MainWindow::kCheckAll, [this] { CheckAllRows(table_); });
+  bind(MainWindow::kInvertChecks, [this] { InvertChecks(table_); });
+  bind(MainWindow::kUncheckAll, [this] { UncheckAllRows(table_); });
+  bind(MainWindow::kRangeCheck, [this] { BeginRangeCheck(rangeCheck_, controls_); });
   bind(MainWindow::kClearList, [this] {
-    ClearListUndoable(model_, undo_);
+    ClearListUndoable(table_, undo_);
     if (keeper_) keeper_->MarkSaved();
   });
-  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRowsUndoable(model_, undo_); });
-  bind(MainWindow::kPause, [this] { PauseQuery(state_); });
-  bind(MainWindow::kStop, [this] { StopQuery(state_); });
-  bind(MainWindow::kResume, [this] { ResumeQuery(state_); });
+  bind(MainWindow::kDeleteChecked, [this] { DeleteCheckedRowsUndoable(table_, undo_); });
+  bind(MainWindow::kPause, [this] { PauseQuery(search_); });
+  bind(MainWindow::kStop, [this] { StopQuery(search_); });
+  bind(MainWindow::kResume, [this] { ResumeQuery(search_); });
   QObject::connect(window_.UndoAction(), &QAction::triggered, context,
-                   command([this] { undo_.UndoLast(model_); }));
+                   command([this] { undo_.UndoLast(table_); }));
   QObject::connect(window_.ResumeUnfinishedAction(), &QAction::triggered, context,
                    command([this] { ResumeUnfinished(); }));
   QObject::connect(window_.TrendAction(), &QAction::triggered, context, [this] { ShowTrend(); });
@@ -164,7 +170,7 @@ void Program::RefreshRunProgress() {
 }
 
 void Program::CheckBannedRows() {
-  const int rows = CheckRowsWithBannedWords(model_, *analysis_->BannedWords().Matcher());
+  const int rows = CheckRowsWithBannedWords(table_, *analysis_->BannedWords().Matcher());
   dialogs_.ShowMessage(&window_, QStringLiteral("已勾选 %1 行含违禁词的关键词").arg(rows));
 }
 
@@ -288,43 +294,43 @@ void Program::OfferLoadedList(StoredList stored) {
   if (restore || !unsavedRows) tracker_.RestoreUnfinished(std::move(stored.unfinished));
   if (!restore) {
     store_->Erase();
-    StartKeeping(model_.Revision());
+    StartKeeping(table_.Revision());
     return;
   }
   auto restored = std::make_shared<RestoredRows>();
   // What is restored is not saved yet.
-  restored->savedRevision = model_.Revision();
-  restored->disturbed = model_.RowCount() != 0;
+  restored->savedRevision = table_.Revision();
+  restored->disturbed = table_.RowCount() != 0;
   for (int column = 0; column < kColumnCount; ++column) {
-    model_.SetColumnTitle(column, stored.titles[column]);
+    table_.SetColumnTitle(column, stored.titles[column]);
   }
   restored->rows = std::move(stored.rows);
-  restored->revision = model_.Revision();
+  restored->revision = table_.Revision();
   RestoreRows(restored);
 }
 
 void Program::RestoreRows(const std::shared_ptr<RestoredRows>& restored) {
   if (shutDown_) return;
-  if (model_.Revision() != restored->revision) restored->disturbed = true;
+  if (table_.Revision() != restored->revision) restored->disturbed = true;
   const std::size_t end = std::min(restored->rows.size(), restored->next + kRestoreRowsPerTurn);
   for (std::size_t i = restored->next; i < end; ++i) {
     const ListRow& row = restored->rows[i];
-    const int index = model_.AppendFullRow(row.cells);
-    if (row.checkState) model_.SetCheckState(index, 1);
+    const int index = table_.AppendFullRow(row.cells);
+    if (row.checkState) table_.SetCheckState(index, 1);
   }
   restored->next = end;
-  restored->revision = model_.Revision();
+  restored->revision = table_.Revision();
   if (end < restored->rows.size()) {
     QTimer::singleShot(0, &uiContext_, [this, restored] { RestoreRows(restored); });
     return;
   }
   // The list is now what the store holds: no need to write it all again.
-  if (!restored->disturbed) model_.ForgetChanges();
+  if (!restored->disturbed) table_.ForgetChanges();
   StartKeeping(restored->savedRevision);
 }
 
 void Program::StartKeeping(std::uint64_t savedRevision) {
-  keeper_ = std::make_unique<ListKeeper>(*store_, model_, [this] { return tracker_.Unfinished(); });
+  keeper_ = std::make_unique<ListKeeper>(*store_, table_, [this] { return tracker_.Unfinished(); });
   keeper_->MarkSaved(savedRevision);  // and writes what changed
   keeper_->Start();
   restoring_ = false;

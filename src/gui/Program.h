@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/AppContext.h"
+#include "app/RunLock.h"
+#include "app/WakeSignal.h"
 #include "gui/DesktopServices.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
@@ -18,8 +19,11 @@
 #include "gui/analysis/AnalysisTools.h"
 #include "history/HistoryRecorder.h"
 #include "history/HistoryStore.h"
+#include "listtools/SelectionCommands.h"
+#include "query/SearchContext.h"
 #include "runs/RunTracker.h"
 #include "session/CookieJar.h"
+#include "signin/Session.h"
 #include "store/ListKeeper.h"
 #include "store/ListStore.h"
 
@@ -69,10 +73,17 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   MainWindow& Window() { return window_; }
+  // The keyword table, and the model the window shows it through.
+  KeywordTable& Table() { return table_; }
   ResultListModel& List() { return model_; }
-  AppState& State() { return state_; }
+  // The program's wake-up: closing the program wakes every wait through it.
+  WakeSignal& Wake() { return wake_; }
+  SearchControl& Search() { return search_; }
+  Session& UserSession() { return session_; }
+  RangeCheck& Range() { return rangeCheck_; }
+  MainWindowControls& Controls() { return controls_; }
   CookieJar& Cookies() { return cookies_; }
-  AppContext& Context() { return context_; }
+  SearchContext& Context() { return context_; }
   WorkerThreads& Workers() { return workers_; }
   UndoHistory& Undo() { return undo_; }
   AnalysisTools& Analysis() { return *analysis_; }
@@ -97,7 +108,7 @@ class Program {
   void RefreshRunProgress();
 
   // Ends the program's work: wakes every wait, cancels transfers, waits for the workers
-  // to finish, then releases the state's texts. Safe to call more than once.
+  // to finish, then releases the token and the request texts. Safe to call more than once.
   void Shutdown();
 
  private:
@@ -118,12 +129,17 @@ class Program {
   void ResumeUnfinished();
   void CheckBannedRows();
 
-  AppState state_;
+  WakeSignal wake_;
+  SearchControl search_{wake_};
+  RunLock filterLock_;  // one filter run at a time
+  RangeCheck rangeCheck_;
+  Session session_;
   CookieJar cookies_;
   QtDialogs realDialogs_;
   Dialogs& dialogs_;
   QObject uiContext_;  // the UI thread's end of calls carried from workers
   UiThread ui_;
+  KeywordTable table_;
   ResultListModel model_;
   MainWindow window_;
   MainWindowControls controls_;
@@ -131,7 +147,7 @@ class Program {
   WakeSleeper wakeSleeper_;
   WorkerThreads workers_;
   RunTracker tracker_;
-  AppContext context_;
+  SearchContext context_;
   UndoHistory undo_;
   AnalysisTools* analysis_;                   // owned by the window
   OpportunityWindow* opportunity_ = nullptr;  // made on first use, a child of the window

@@ -1,17 +1,32 @@
 #include "gui/ResultListModel.h"
 
-#include <QScopedValueRollback>
 #include <algorithm>
 
 #include "gui/GuiText.h"
 
 namespace kwq::gui {
 
-ResultListModel::ResultListModel(UiThread& ui, QObject* parent)
-    : QAbstractTableModel(parent), ui_(ui) {
+ResultListModel::ResultListModel(KeywordTable& table, UiThread& ui, QObject* parent)
+    : QAbstractTableModel(parent), table_(table) {
   batchTimer_.setSingleShot(true);
   batchTimer_.setInterval(kAppendBatchMs);
   connect(&batchTimer_, &QTimer::timeout, this, &ResultListModel::FlushAppends);
+  announced_ = table_.RowCount();
+  itemValues_.assign(announced_, 0);
+  table_.SetCarrier([&ui](const std::function<void()>& work) {
+    bool ran = false;
+    ui.Call([&] {
+      work();
+      ran = true;
+    });
+    return ran;
+  });
+  table_.SetListener(this);
+}
+
+ResultListModel::~ResultListModel() {
+  table_.SetListener(nullptr);
+  table_.SetCarrier({});
 }
 
 int ResultListModel::rowCount(const QModelIndex& parent) const {
@@ -26,13 +41,12 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) {
     return {};
   }
-  auto& rows = rows_;
   switch (role) {
     case Qt::DisplayRole:
-      return ToQString(rows.GetCellText(index.row(), index.column()));
+      return ToQString(table_.GetCellText(index.row(), index.column()));
     case Qt::CheckStateRole:
       if (index.column() != kColNumber) return {};
-      return rows.GetCheckState(index.row()) == 1 ? Qt::Checked : Qt::Unchecked;
+      return table_.GetCheckState(index.row()) == 1 ? Qt::Checked : Qt::Unchecked;
     case Qt::TextAlignmentRole:
       return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     default:
@@ -43,7 +57,7 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
   if (role == Qt::DisplayRole) {
-    return ToQString(rows_.GetColumnTitle(section));
+    return ToQString(table_.GetColumnTitle(section));
   }
   if (role == Qt::TextAlignmentRole) {
     return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
@@ -69,34 +83,49 @@ bool ResultListModel::setData(const QModelIndex& index, const QVariant& value, i
 
 void ResultListModel::ToggleCheckByUser(int row) {
   if (row < 0 || row >= announced_) return;
-  SetCheckStateByUser(row, rows_.GetCheckState(row) == 1 ? 0 : 1);
+  SetCheckStateByUser(row, table_.GetCheckState(row) == 1 ? 0 : 1);
 }
 
 void ResultListModel::ReportCheckClicked(int row) {
   if (row < 0 || row >= announced_) return;
-  emit checkToggled(row, rows_.GetCheckState(row));
+  emit checkToggled(row, table_.GetCheckState(row));
 }
 
 void ResultListModel::NoteSelectionByUser(int row) {
-  if (!removingRows_) rows_.SetCurrentSelection(row);
+  if (removingRows_) return;
+  if (row < 0) {
+    selection_ = -1;
+  } else if (row < table_.RowCount()) {
+    selection_ = row;
+  }
+}
+
+void ResultListModel::SelectRow(int row) {
+  FlushAppends();
+  NoteSelectionByUser(row);
+  emit selectionRequested(selection_, false);
+}
+
+void ResultListModel::ScrollToRow(int row) {
+  FlushAppends();
+  if (row >= 0 && row < announced_) emit scrollRequested(row);
+}
+
+int ResultListModel::ItemValue(int row) const {
+  return row >= 0 && row < static_cast<int>(itemValues_.size()) ? itemValues_[row] : 0;
 }
 
 void ResultListModel::SetCheckStateByUser(int row, int state) {
-  rows_.SetCheckState(row, state);
-  NotifyRowsChanged(row, row, kColNumber, kColNumber, {Qt::CheckStateRole});
-  emit checkToggled(row, rows_.GetCheckState(row));
+  table_.SetCheckState(row, state);  // the view hears of it through ChecksChanged
+  emit checkToggled(row, table_.GetCheckState(row));
 }
 
 void ResultListModel::FlushAppends() {
-  const int total = rows_.RowCount();
+  const int total = table_.RowCount();
   if (total <= announced_) return;
   beginInsertRows({}, announced_, total - 1);
   announced_ = total;
   endInsertRows();
-}
-
-void ResultListModel::NoteAppended(int row) {
-  if (row >= 0 && !batchTimer_.isActive()) batchTimer_.start();
 }
 
 void ResultListModel::NotifyRowsChanged(int first, int last, int firstColumn, int lastColumn,
@@ -106,300 +135,134 @@ void ResultListModel::NotifyRowsChanged(int first, int last, int firstColumn, in
   emit dataChanged(index(first, firstColumn), index(last, lastColumn), roles);
 }
 
-// ResultList. Reads need no flush: they see the rows, announced or not.
+// The table's notices.
 
-int ResultListModel::RowCount() {
-  return ui_.Call([this] { return rows_.RowCount(); }, 0);
+void ResultListModel::RowsAppended(int /*first*/, int last) {
+  itemValues_.resize(static_cast<std::size_t>(last) + 1, 0);
+  if (!batchTimer_.isActive()) batchTimer_.start();
 }
 
-int ResultListModel::ColumnCount() { return kColumnCount; }
-
-int ResultListModel::AppendRow(const Text& numberText) {
-  return ui_.Call(
-      [&] {
-        const int row = rows_.AppendRow(numberText);
-        NoteAppended(row);
-        return row;
-      },
-      -1);
-}
-
-Text ResultListModel::GetCellText(int row, int column) {
-  return ui_.Call([&] { return rows_.GetCellText(row, column); }, Text());
-}
-
-void ResultListModel::SetCellText(int row, int column, const Text& text) {
-  ui_.Call([&] {
-    if (column < 0 || column >= kColumnCount || row < 0 || row >= rows_.RowCount()) return;
-    rows_.SetCellText(row, column, text);
-    // A row still waiting for its batch is drawn with its cells when the batch comes.
-    NotifyRowsChanged(row, row, column, column, {Qt::DisplayRole});
-  });
-}
-
-int ResultListModel::GetCheckState(int row) {
-  return ui_.Call([&] { return rows_.GetCheckState(row); }, -1);
-}
-
-void ResultListModel::SetCheckState(int row, int state) {
-  ui_.Call([&] {
-    rows_.SetCheckState(row, state);
-    NotifyRowsChanged(row, row, kColNumber, kColNumber, {Qt::CheckStateRole});
-  });
-}
-
-int ResultListModel::GetItemValue(int row) {
-  return ui_.Call([&] { return rows_.GetItemValue(row); }, 0);
-}
-
-void ResultListModel::SetItemValue(int row, int value) {
-  ui_.Call([&] { rows_.SetItemValue(row, value); });
-}
-
-int ResultListModel::GetCellPicture(int row, int column) {
-  return ui_.Call([&] { return rows_.GetCellPicture(row, column); }, 0);
-}
-
-void ResultListModel::SetCellPicture(int row, int column, int picture) {
-  ui_.Call([&] { rows_.SetCellPicture(row, column, picture); });
-}
-
-void ResultListModel::DeleteRow(int row) {
-  ui_.Call([&] {
-    if (row < 0 || row >= rows_.RowCount()) return;
-    FlushAppends();
-    const QScopedValueRollback removing(removingRows_, true);
-    beginRemoveRows({}, row, row);
-    rows_.DeleteRow(row);
-    --announced_;
-    endRemoveRows();
-  });
-}
-
-void ResultListModel::DeleteAllRows() {
-  ui_.Call([&] {
-    batchTimer_.stop();
-    const QScopedValueRollback removing(removingRows_, true);
-    // Removing rather than resetting keeps the header's column widths.
-    if (announced_ > 0) beginRemoveRows({}, 0, announced_ - 1);
-    const bool notify = announced_ > 0;
-    rows_.DeleteAllRows();
-    announced_ = 0;
-    if (notify) endRemoveRows();
-  });
-}
-
-void ResultListModel::ScrollIntoView(int row) {
-  ui_.Call([&] {
-    FlushAppends();
-    rows_.ScrollIntoView(row);
-    if (row >= 0 && row < announced_) emit scrollRequested(row);
-  });
-}
-
-Text ResultListModel::GetColumnTitle(int column) {
-  return ui_.Call([&] { return rows_.GetColumnTitle(column); }, Text());
-}
-
-void ResultListModel::SetColumnTitle(int column, const Text& title) {
-  ui_.Call([&] {
-    if (column < 0 || column >= kColumnCount) return;
-    rows_.SetColumnTitle(column, title);
-    emit headerDataChanged(Qt::Horizontal, column, column);
-  });
-}
-
-int ResultListModel::GetCurrentSelection() {
-  return ui_.Call([this] { return rows_.GetCurrentSelection(); }, -1);
-}
-
-void ResultListModel::SetCurrentSelection(int row) {
-  ui_.Call([&] {
-    FlushAppends();
-    rows_.SetCurrentSelection(row);
-    emit selectionRequested(rows_.GetCurrentSelection(), false);
-  });
-}
-
-int ResultListModel::AppendFullRow(const KeywordRow& cells) {
-  return ui_.Call(
-      [&] {
-        const int row = rows_.AppendFullRow(cells);
-        NoteAppended(row);
-        return row;
-      },
-      -1);
-}
-
-int ResultListModel::AppendRowIfNewKeyword(const KeywordRow& cells) {
-  return ui_.Call(
-      [&] {
-        const int row = rows_.AppendRowIfNewKeyword(cells);
-        NoteAppended(row);
-        return row;
-      },
-      -1);
-}
-
-std::vector<int> ResultListModel::AppendRowsIfNewKeyword(std::vector<KeywordRow> rows,
-                                                         int firstNumber) {
-  // Closing first: no row was added, and no index is given.
-  return ui_.Call(
-      [&] {
-        std::vector<int> added = rows_.AppendRowsIfNewKeyword(std::move(rows), firstNumber);
-        for (int row : added) NoteAppended(row);
-        return added;
-      },
-      std::vector<int>{});
-}
-
-std::vector<int> ResultListModel::AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
-                                                               int firstNumber) {
-  return ui_.Call(
-      [&] {
-        std::vector<int> added = rows_.AppendPackedRowsIfNewKeyword(std::move(rows), firstNumber);
-        for (int row : added) NoteAppended(row);
-        return added;
-      },
-      std::vector<int>{});
-}
-
-int ResultListModel::FindKeyword(std::string_view trimmedKeyword) {
-  return ui_.Call([&] { return rows_.FindKeyword(trimmedKeyword); }, -1);
-}
-
-std::vector<Text> ResultListModel::ReadColumn(int column) {
-  return ui_.Call([&] { return rows_.ReadColumn(column); }, std::vector<Text>());
-}
-
-std::vector<PackedColumn> ResultListModel::ReadPackedColumns() {
-  return ui_.Call([&] { return rows_.ReadPackedColumns(); }, std::vector<PackedColumn>());
-}
-
-void ResultListModel::WriteColumn(int column, const std::vector<Text>& texts) {
-  ui_.Call([&] {
-    FlushAppends();
-    rows_.WriteColumn(column, texts);
-    if (column >= 0 && column < kColumnCount) {
-      NotifyRowsChanged(0, static_cast<int>(texts.size()) - 1, column, column, {Qt::DisplayRole});
-    }
-  });
-}
-
-std::vector<ListRow> ResultListModel::ReadRows() {
-  return ui_.Call([this] { return rows_.ReadRows(); }, std::vector<ListRow>());
-}
-
-void ResultListModel::DeleteRows(std::vector<int> rows) {
-  ui_.Call([&] { TakeRowsNow(std::move(rows)); });
-}
-
-std::vector<PlacedRow> ResultListModel::TakeRows(std::vector<int> rows) {
-  return ui_.Call([&] { return TakeRowsNow(std::move(rows)); }, std::vector<PlacedRow>());
-}
-
-std::vector<PlacedRow> ResultListModel::DeleteRowsWhere(const RowTest& doomed) {
-  return ui_.Call(
-      [&] {
-        FlushAppends();
-        return TakeRowsNow(rows_.RowsWhere(doomed));
-      },
-      std::vector<PlacedRow>());
-}
-
-std::vector<PlacedRow> ResultListModel::TakeRowsNow(std::vector<int> rows) {
+void ResultListModel::RowsAboutToBeRemoved(const std::vector<int>& rows) {
   FlushAppends();
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  rows.erase(std::remove_if(rows.begin(), rows.end(),
-                            [this](int row) { return row < 0 || row >= announced_; }),
-             rows.end());
-  if (rows.empty()) return {};
+  removingRows_ = true;
   const int first = rows.front();
-  const int last = rows.back();
-  const int selection = rows_.GetCurrentSelection();
-  const QScopedValueRollback removing(removingRows_, true);
-  if (last - first + 1 == static_cast<int>(rows.size())) {
-    // One block: the view can keep everything around it.
-    beginRemoveRows({}, first, last);
-    std::vector<PlacedRow> taken = rows_.TakeRows(std::move(rows));
-    announced_ = rows_.RowCount();
-    endRemoveRows();
-    return taken;
+  oneBlock_ = rows.back() - first + 1 == static_cast<int>(rows.size());
+  // One block: the view can keep everything around it. Scattered rows: the view drops
+  // everything from the first deleted row on and then hears of the rows that remain there,
+  // two notifications in all.
+  beginRemoveRows({}, first, oneBlock_ ? rows.back() : announced_ - 1);
+}
+
+void ResultListModel::RowsRemoved(const std::vector<int>& rows) {
+  const int first = rows.front();
+  const int selection = selection_;
+  // The selection and the item values follow their rows.
+  std::vector<int> kept;
+  kept.reserve(itemValues_.size() - std::min(itemValues_.size(), rows.size()));
+  std::size_t next = 0;
+  int newSelection = selection_ < first ? selection_ : -1;
+  for (std::size_t row = 0; row < itemValues_.size(); ++row) {
+    if (next < rows.size() && static_cast<std::size_t>(rows[next]) == row) {
+      ++next;
+      continue;
+    }
+    if (static_cast<int>(row) == selection_) newSelection = static_cast<int>(kept.size());
+    kept.push_back(itemValues_[row]);
   }
-  // Scattered rows: the view drops everything from the first deleted row on and
-  // then hears of the rows that remain there, two notifications in all.
-  beginRemoveRows({}, first, announced_ - 1);
-  std::vector<PlacedRow> taken = rows_.TakeRows(std::move(rows));
+  itemValues_.swap(kept);
+  selection_ = newSelection;
+  if (oneBlock_) {
+    announced_ = table_.RowCount();
+    endRemoveRows();
+    removingRows_ = false;
+    return;
+  }
   announced_ = first;
   endRemoveRows();
+  removingRows_ = false;
   FlushAppends();
-  const int kept = rows_.GetCurrentSelection();
-  if (selection >= first && kept >= 0) emit selectionRequested(kept, false);
-  return taken;
+  if (selection >= first && selection_ >= 0) emit selectionRequested(selection_, false);
 }
 
-void ResultListModel::InsertRows(std::vector<PlacedRow> rows) {
-  ui_.Call([&] {
-    FlushAppends();
-    // Only what the list will take: ascending indexes, each at most the count by then.
-    std::vector<PlacedRow> accepted;
-    accepted.reserve(rows.size());
-    int count = announced_;
-    for (PlacedRow& placed : rows) {
-      if (!accepted.empty() && placed.index <= accepted.back().index) continue;
-      placed.index = std::min(placed.index, count++);
-      accepted.push_back(std::move(placed));
-    }
-    if (accepted.empty()) return;
-    const int first = accepted.front().index;
-    const int last = accepted.back().index;
-    if (last - first + 1 == static_cast<int>(accepted.size())) {
-      beginInsertRows({}, first, last);
-      rows_.InsertRows(std::move(accepted));
-      announced_ = rows_.RowCount();
-      endInsertRows();
-    } else {
-      // Scattered rows: as for a scattered deletion, the view drops the rows from the first
-      // returning one on and hears of the whole new tail, two notifications in all.
-      if (first < announced_) {
-        const QScopedValueRollback removing(removingRows_, true);
-        beginRemoveRows({}, first, announced_ - 1);
-        announced_ = first;
-        endRemoveRows();
-      }
-      rows_.InsertRows(std::move(accepted));
-      FlushAppends();
-    }
-    const int selection = rows_.GetCurrentSelection();
-    if (selection >= first) emit selectionRequested(selection, false);
-  });
+void ResultListModel::AllRowsAboutToBeRemoved() {
+  batchTimer_.stop();
+  removingRows_ = true;
+  // Removing rather than resetting keeps the header's column widths.
+  oneBlock_ = announced_ > 0;
+  if (oneBlock_) beginRemoveRows({}, 0, announced_ - 1);
 }
 
-void ResultListModel::PermuteRows(const std::vector<int>& order) {
-  ui_.Call([&] {
-    FlushAppends();
-    rows_.PermuteRows(order);
-    // The rows keep their places and take new contents, as when every cell is rewritten.
-    NotifyRowsChanged(0, static_cast<int>(order.size()) - 1, 0, kColumnCount - 1);
-  });
+void ResultListModel::AllRowsRemoved() {
+  announced_ = 0;
+  selection_ = -1;
+  itemValues_.clear();
+  if (oneBlock_) endRemoveRows();
+  removingRows_ = false;
 }
 
-void ResultListModel::SetCheckStates(const std::vector<int>& states) {
-  ui_.Call([&] {
-    FlushAppends();
-    rows_.SetCheckStates(states);
-    NotifyRowsChanged(0, static_cast<int>(states.size()) - 1, kColNumber, kColNumber,
-                      {Qt::CheckStateRole});
-  });
+void ResultListModel::RowsAboutToBeInserted(const std::vector<int>& at) {
+  FlushAppends();
+  const int first = at.front();
+  const int last = at.back();
+  oneBlock_ = last - first + 1 == static_cast<int>(at.size());
+  if (oneBlock_) {
+    beginInsertRows({}, first, last);
+  } else if (first < announced_) {
+    // Scattered rows: as for a scattered deletion, the view drops the rows from the first
+    // returning one on and hears of the whole new tail, two notifications in all.
+    removingRows_ = true;
+    beginRemoveRows({}, first, announced_ - 1);
+    announced_ = first;
+    endRemoveRows();
+    removingRows_ = false;
+  }
 }
 
-void ResultListModel::RenumberRows() {
-  ui_.Call([&] {
+void ResultListModel::RowsInserted(const std::vector<int>& at) {
+  // The selection follows its row down as rows go back above it; returning rows carry no
+  // item value.
+  for (int row : at) {
+    if (selection_ >= 0 && row <= selection_) ++selection_;
+    itemValues_.insert(itemValues_.begin() + std::min<std::size_t>(row, itemValues_.size()), 0);
+  }
+  if (oneBlock_) {
+    announced_ = table_.RowCount();
+    endInsertRows();
+  } else {
     FlushAppends();
-    rows_.RenumberRows();
-    NotifyRowsChanged(0, announced_ - 1, kColNumber, kColNumber, {Qt::DisplayRole});
-  });
+  }
+  if (selection_ >= at.front()) emit selectionRequested(selection_, false);
+}
+
+void ResultListModel::RowsMoved(const std::vector<int>& order) {
+  FlushAppends();
+  const int n = static_cast<int>(order.size());
+  const bool moved = selection_ >= 0 && selection_ < n;
+  // The selected row is marked with item value 1, as it always was, but it is found again
+  // by where it moves rather than by that mark: a mark left by an earlier sort on another
+  // row must not take the selection.
+  if (moved && itemValues_[selection_] == 0) itemValues_[selection_] = 1;
+  std::vector<int> values(itemValues_.begin(), itemValues_.begin() + n);
+  for (int t = 0; t < n; ++t) itemValues_[t] = values[order[t]];
+  // The rows keep their places and take new contents, as when every cell is rewritten.
+  NotifyRowsChanged(0, n - 1, 0, kColumnCount - 1);
+  if (!moved) return;
+  selection_ = static_cast<int>(std::find(order.begin(), order.end(), selection_) - order.begin());
+  emit selectionRequested(selection_, false);
+  if (selection_ < announced_) emit scrollRequested(selection_);
+}
+
+void ResultListModel::CellsChanged(int first, int last, int firstColumn, int lastColumn) {
+  FlushAppends();
+  NotifyRowsChanged(first, last, firstColumn, lastColumn, {Qt::DisplayRole});
+}
+
+void ResultListModel::ChecksChanged(int first, int last) {
+  NotifyRowsChanged(first, last, kColNumber, kColNumber, {Qt::CheckStateRole});
+}
+
+void ResultListModel::TitleChanged(int column) {
+  emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 }  // namespace kwq::gui

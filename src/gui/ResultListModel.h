@@ -1,24 +1,31 @@
 #pragma once
-// The result table as a Qt model: the rows live in a MemoryResultList, every ResultList
-// call runs on the UI thread (carried there from workers), and the view hears of
-// appended rows in batches so that a run adding thousands of rows keeps the window smooth.
+// The keyword table as a Qt model: an adapter that turns the table's change notices into
+// model signals. It carries the table's operations to the UI thread (workers call the table
+// from theirs), tells the view of appended rows in batches so that a run adding thousands
+// of rows keeps the window smooth, and keeps what belongs to the view: the selected row and
+// each row's item value, which follow their rows through every change of the table.
 
 #include <QAbstractTableModel>
 #include <QTimer>
+#include <vector>
 
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "gui/UiThread.h"
 
 namespace kwq::gui {
 
-class ResultListModel : public QAbstractTableModel, public ResultList, public ListChangeSource {
+class ResultListModel : public QAbstractTableModel, private TableListener {
   Q_OBJECT
 
  public:
   // How long appended rows wait before the view is told of them.
   static constexpr int kAppendBatchMs = 40;
 
-  ResultListModel(UiThread& ui, QObject* parent = nullptr);
+  // From here on the table's operations run on the UI thread. The table outlives the model.
+  ResultListModel(KeywordTable& table, UiThread& ui, QObject* parent = nullptr);
+  ~ResultListModel() override;
+
+  KeywordTable& Table() { return table_; }
 
   // Qt's side (UI thread). rowCount() counts the rows the view has been told of.
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,49 +43,17 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   // Tells the view now of rows appended since the last batch.
   void FlushAppends();
 
-  // ResultList: callable from any thread.
-  int RowCount() override;
-  int ColumnCount() override;
-  int AppendRow(const Text& numberText) override;
-  Text GetCellText(int row, int column) override;
-  void SetCellText(int row, int column, const Text& text) override;
-  int GetCheckState(int row) override;
-  void SetCheckState(int row, int state) override;
-  int GetItemValue(int row) override;
-  void SetItemValue(int row, int value) override;
-  int GetCellPicture(int row, int column) override;
-  void SetCellPicture(int row, int column, int picture) override;
-  void DeleteRow(int row) override;
-  void DeleteAllRows() override;
-  void ScrollIntoView(int row) override;
-  Text GetColumnTitle(int column) override;
-  void SetColumnTitle(int column, const Text& title) override;
-  int GetCurrentSelection() override;
-  void SetCurrentSelection(int row) override;
-  int AppendFullRow(const KeywordRow& cells) override;
-  int AppendRowIfNewKeyword(const KeywordRow& cells) override;
-  std::vector<int> AppendRowsIfNewKeyword(std::vector<KeywordRow> rows, int firstNumber) override;
-  std::vector<int> AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
-                                                int firstNumber) override;
-  int FindKeyword(std::string_view trimmedKeyword) override;
-  std::vector<Text> ReadColumn(int column) override;
-  std::vector<PackedColumn> ReadPackedColumns() override;
-  void WriteColumn(int column, const std::vector<Text>& texts) override;
-  std::vector<ListRow> ReadRows() override;
-  void DeleteRows(std::vector<int> rows) override;
-  std::vector<PlacedRow> TakeRows(std::vector<int> rows) override;
-  void InsertRows(std::vector<PlacedRow> rows) override;
-  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override;
-  void PermuteRows(const std::vector<int>& order) override;
-  void SetCheckStates(const std::vector<int>& states) override;
-  void RenumberRows() override;
-
-  // ListChangeSource: callable from any thread, straight on the rows (which lock each call),
-  // so that the store's writes never wait for the UI thread nor hold it up.
-  ListChanges TakeChanges() override { return rows_.TakeChanges(); }
-  void ForgetChanges() { rows_.ForgetChanges(); }
-  std::uint64_t Revision() override { return rows_.Revision(); }
-  void MarkAllChanged() override { rows_.MarkAllChanged(); }
+  // View state (UI thread). The selected row (-1: none) follows its row: it goes with a
+  // deleted row, moves as rows go and come back above it and as a sort moves it, and a sort
+  // scrolls it into view.
+  int CurrentSelection() const { return selection_; }
+  // Selects `row` and has the view show it selected; below 0 clears, a row that does not
+  // exist changes nothing.
+  void SelectRow(int row);
+  void ScrollToRow(int row);
+  // The row's item value: 1 marks a row that was selected when a sort moved it, as the list
+  // always marked it; 0 otherwise.
+  int ItemValue(int row) const;
 
  signals:
   // Check box toggled by the seller: the row and its state after the toggle.
@@ -88,20 +63,34 @@ class ResultListModel : public QAbstractTableModel, public ResultList, public Li
   void scrollRequested(int row);
 
  private:
-  void NoteAppended(int row);
+  // TableListener: on the UI thread, within the table's operation.
+  void RowsAppended(int first, int last) override;
+  void RowsAboutToBeRemoved(const std::vector<int>& rows) override;
+  void RowsRemoved(const std::vector<int>& rows) override;
+  void AllRowsAboutToBeRemoved() override;
+  void AllRowsRemoved() override;
+  void RowsAboutToBeInserted(const std::vector<int>& at) override;
+  void RowsInserted(const std::vector<int>& at) override;
+  void RowsMoved(const std::vector<int>& order) override;
+  void CellsChanged(int first, int last, int firstColumn, int lastColumn) override;
+  void ChecksChanged(int first, int last) override;
+  void TitleChanged(int column) override;
+
   void NotifyRowsChanged(int first, int last, int firstColumn, int lastColumn,
                          const QList<int>& roles = {});
   void SetCheckStateByUser(int row, int state);
-  std::vector<PlacedRow> TakeRowsNow(std::vector<int> rows);  // UI thread
 
-  UiThread& ui_;
-  // Touched on the UI thread only, but for the change reads above.
-  mutable MemoryResultList rows_;
+  KeywordTable& table_;
   int announced_ = 0;  // rows the view knows of
-  // While rows are removed, the view drops its selection of them on its own; the list's
+  // While rows are removed, the view drops its selection of them on its own; the model's
   // selection follows the rows itself and must not take that as the seller's choice.
   bool removingRows_ = false;
+  // How the view hears of the removal or return under way: as one block, or as the tail
+  // from the first row on dropped and announced again.
+  bool oneBlock_ = false;
   QTimer batchTimer_;
+  int selection_ = -1;
+  std::vector<int> itemValues_;  // one per row of the table
 };
 
 }  // namespace kwq::gui

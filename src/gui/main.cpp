@@ -27,9 +27,9 @@ int main(int argc, char* argv[]) {
                                                      .bannedWordsFile = kwq::CustomWordsPath()});
 
   // ---- Sign-in: the login window is hooked up to the main window's 按钮2 here. ----
-  // program.Window() emits signInRequested() at each click on 按钮2; the window's caption
-  // of 按钮2 records the sign-in (program.Context().window), and the browser's cookies go
-  // into program.Cookies().
+  // program.Window() emits signInRequested() at each click on 按钮2; the sign-in goes to
+  // program.UserSession() (按钮2's caption shows it), and the browser's cookies go into
+  // program.Cookies().
   kwq::gui::ConnectSignIn(program);
   // ---- end of the sign-in hook ----
 

@@ -286,31 +286,15 @@ std::vector<int> SortedRowOrder(const std::vector<Text>& cellTexts, bool ascendi
   return order;
 }
 
-void SortRowsByColumn(ResultList& list, int column, bool ascending) {
+void SortRowsByColumn(KeywordTable& list, int column, bool ascending) {
   std::vector<Text> keys = list.ReadColumn(column);
   // A column that does not exist reads empty in every row: all keys are 0.
-  if (column < 0 || column >= list.ColumnCount()) keys.assign(list.RowCount(), Text());
-  const int rowCount = static_cast<int>(keys.size());
-
-  // The selected row is marked with item value 1, as it always was, but it is found
-  // again by where it moves rather than by that mark: a mark left by an earlier sort on
-  // another row must not take the selection.
-  const int selected = list.GetCurrentSelection();
-  const bool hasSelection = selected >= 0 && selected < rowCount;
-  if (hasSelection && list.GetItemValue(selected) == 0) list.SetItemValue(selected, 1);
-
-  const std::vector<int> order = SortedRowOrder(keys, ascending);
-  list.PermuteRows(order);
-
-  if (hasSelection) {
-    const int target =
-        static_cast<int>(std::find(order.begin(), order.end(), selected) - order.begin());
-    list.SetCurrentSelection(target);
-    list.ScrollIntoView(target);
-  }
+  if (column < 0 || column >= kColumnCount) keys.assign(list.RowCount(), Text());
+  // The window keeps its selection on the row it was on and shows it (RowsMoved).
+  list.PermuteRows(SortedRowOrder(keys, ascending));
 }
 
-void SortByColumn(ResultList& list, int column) {
+void SortByColumn(KeywordTable& list, int column) {
   if (column < kColPopularity || column > kColCost) return;
   const bool ascending = ContainsText(list.GetColumnTitle(column), Gbk("↓"));
   SortRowsByColumn(list, column, ascending);

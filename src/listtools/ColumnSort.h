@@ -10,19 +10,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 #include "text/Text.h"
 
 namespace kwq {
 
 // Click on a column title: columns 2..10 sort, descending unless the title carries "↓";
 // the clicked title then shows the direction ("↓" descending, "↑" ascending).
-void SortByColumn(ResultList& list, int column);
+void SortByColumn(KeywordTable& list, int column);
 
-// Reorders every row by the number its cell in `column` starts with. Cells, check states
-// and item values travel with their rows; column 0 is not renumbered. The selected row is
-// still the selected one afterwards and is scrolled into view.
-void SortRowsByColumn(ResultList& list, int column, bool ascending);
+// Reorders every row by the number its cell in `column` starts with. Cells and check states
+// travel with their rows; column 0 is not renumbered.
+void SortRowsByColumn(KeywordTable& list, int column, bool ascending);
 
 // 1-based position at which `keyText` goes into `keyTexts`, which are in ascending
 // numeric order (as built by the insertion above).

@@ -8,22 +8,21 @@
 namespace kwq {
 namespace {
 
-double ReadBox(WindowControls& window, std::string_view control, double fallback) {
-  const Text text = window.GetEditText(control);
+double ReadBox(const Text& text, double fallback) {
   return text.empty() ? fallback : TextToNumber(text);
 }
 
 }  // namespace
 
-FilterThresholds ReadFilterThresholds(WindowControls& window) {
+FilterThresholds ReadFilterThresholds(const FilterPanel& panel) {
   FilterThresholds t;
-  t.minConversionRate = ReadBox(window, control::kMinConversion, t.minConversionRate);
-  t.minSearchPopularity = ReadBox(window, control::kMinPopularity, t.minSearchPopularity);
-  t.minClickPrice = ReadBox(window, control::kMinClickPrice, t.minClickPrice);
-  t.maxClickPrice = ReadBox(window, control::kMaxClickPrice, t.maxClickPrice);
+  t.minConversionRate = ReadBox(panel.minConversionRate, t.minConversionRate);
+  t.minSearchPopularity = ReadBox(panel.minSearchPopularity, t.minSearchPopularity);
+  t.minClickPrice = ReadBox(panel.minClickPrice, t.minClickPrice);
+  t.maxClickPrice = ReadBox(panel.maxClickPrice, t.maxClickPrice);
   // Lengths are whole numbers; kept as reals so that an absurd entry cannot overflow.
-  t.minKeywordLength = std::trunc(ReadBox(window, control::kMinLength, t.minKeywordLength));
-  t.maxKeywordLength = std::trunc(ReadBox(window, control::kMaxLength, t.maxKeywordLength));
+  t.minKeywordLength = std::trunc(ReadBox(panel.minKeywordLength, t.minKeywordLength));
+  t.maxKeywordLength = std::trunc(ReadBox(panel.maxKeywordLength, t.maxKeywordLength));
   return t;
 }
 
@@ -56,26 +55,25 @@ bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_v
   return true;
 }
 
-void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers,
+void StartFilter(const FilterContext& ctx, WorkerThreads& workers,
                  FilterRemovalListener onRemoved) {
-  if (list.RowCount() == 0) {
-    window.ShowMessage(Gbk("没有数据 请先搜索数据"));
+  if (ctx.list.RowCount() == 0) {
+    ctx.reports.ShowMessage(Gbk("没有数据 请先搜索数据"));
     return;
   }
-  if (!workers.Start([&state, &list, &window, onRemoved = std::move(onRemoved)] {
-        FilterWorker(state, list, window, onRemoved);
-      })) {
-    window.ShowMessage(Gbk(kThreadStartFailedMessage));
+  if (!workers.Start([ctx, onRemoved = std::move(onRemoved)] { FilterWorker(ctx, onRemoved); })) {
+    ctx.reports.ShowMessage(Gbk(kThreadStartFailedMessage));
   }
 }
 
-void FilterWorker(AppState& state, ResultList& list, WindowControls& window,
-                  const FilterRemovalListener& onRemoved) {
+void FilterWorker(const FilterContext& ctx, const FilterRemovalListener& onRemoved) {
+  KeywordTable& list = ctx.list;
   {
-    std::lock_guard lock(state.filterLock);
-    const FilterThresholds thresholds = ReadFilterThresholds(window);
+    std::lock_guard lock(ctx.lock);
+    const FilterPanel panel = ctx.panel();
+    const FilterThresholds thresholds = ReadFilterThresholds(panel);
     std::vector<TextFinder> words;
-    for (const Text& word : SplitDeletionWords(window.GetEditText(control::kDeletionWords))) {
+    for (const Text& word : SplitDeletionWords(panel.deletionWords)) {
       words.emplace_back(word, false);
     }
     // Judged and deleted in one list operation (on the UI thread for the window's list): a
@@ -92,7 +90,7 @@ void FilterWorker(AppState& state, ResultList& list, WindowControls& window,
     list.RenumberRows();
     if (onRemoved && !removal.rows.empty()) onRemoved(std::move(removal));
   }
-  window.ShowMessage(Gbk("筛选完成"));
+  ctx.reports.ShowMessage(Gbk("筛选完成"));
 }
 
 }  // namespace kwq

@@ -7,26 +7,40 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AppState.h"
-#include "app/ResultList.h"
-#include "app/WindowControls.h"
+#include "app/KeywordTable.h"
+#include "app/Reporter.h"
+#include "app/RunLock.h"
 #include "app/WorkerThreads.h"
 #include "text/TextFinder.h"
 
 namespace kwq {
 
-// The panel's values, read once at the start of a run. An empty box gives the default;
-// any other text the number it starts with (0 when it starts with none).
-struct FilterThresholds {
-  double minConversionRate = 0;      // 编辑框3, percent, against column 8
-  double minSearchPopularity = 0;    // 编辑框4, against column 2
-  double minClickPrice = 0;          // 编辑框1, against column 7
-  double maxClickPrice = 100000;     // 编辑框5
-  double minKeywordLength = 0;       // 编辑框6, GBK bytes of column 1, fraction cut off
-  double maxKeywordLength = 100000;  // 编辑框7
+// The filter panel's boxes as the seller typed them (GBK), taken once at the start of a run.
+struct FilterPanel {
+  Text minConversionRate;
+  Text minSearchPopularity;
+  Text minClickPrice;
+  Text maxClickPrice;
+  Text minKeywordLength;
+  Text maxKeywordLength;
+  Text deletionWords;  // the unwanted words, CR LF between them
 };
 
-FilterThresholds ReadFilterThresholds(WindowControls& window);
+// Gives the panel's texts at the moment a run starts (on the run's thread).
+using FilterPanelSource = std::function<FilterPanel()>;
+
+// The panel's numbers. An empty box gives the default; any other text the number it starts
+// with (0 when it starts with none).
+struct FilterThresholds {
+  double minConversionRate = 0;    // percent, against column 8
+  double minSearchPopularity = 0;  // against column 2
+  double minClickPrice = 0;        // against column 7
+  double maxClickPrice = 100000;
+  double minKeywordLength = 0;  // GBK bytes of column 1, fraction cut off
+  double maxKeywordLength = 100000;
+};
+
+FilterThresholds ReadFilterThresholds(const FilterPanel& panel);
 
 // The unwanted words of the multi-line box: the lines between CR LF pairs. Blank lines
 // are left out: an empty word would match every keyword.
@@ -48,14 +62,21 @@ struct FilterRemoval {
 // run removed no row.
 using FilterRemovalListener = std::function<void(FilterRemoval)>;
 
+// What a filter run works with. `lock` lets one run go at a time.
+struct FilterContext {
+  RunLock& lock;
+  FilterPanelSource panel;
+  KeywordTable& list;
+  Reporter& reports;
+};
+
 // Click on 启动筛选: on an empty list says "没有数据 请先搜索数据"; otherwise starts a run
 // and returns at once.
-void StartFilter(AppState& state, ResultList& list, WindowControls& window, WorkerThreads& workers,
+void StartFilter(const FilterContext& ctx, WorkerThreads& workers,
                  FilterRemovalListener onRemoved = {});
 
-// One run: under FilterLock, reads the panel, deletes the rows that do not stay in one list
+// One run: under the lock, takes the panel, deletes the rows that do not stay in one list
 // operation (rows appended after it are not tested), renumbers every row, then shows "筛选完成".
-void FilterWorker(AppState& state, ResultList& list, WindowControls& window,
-                  const FilterRemovalListener& onRemoved = {});
+void FilterWorker(const FilterContext& ctx, const FilterRemovalListener& onRemoved = {});
 
 }  // namespace kwq

@@ -9,7 +9,7 @@ namespace {
 
 // The check state of every row. Read row by row: each read is cheap, while a whole-row
 // read would copy every cell of the table just for these.
-std::vector<int> ReadCheckStates(ResultList& list) {
+std::vector<int> ReadCheckStates(KeywordTable& list) {
   const int rowCount = list.RowCount();
   std::vector<int> states(rowCount);
   for (int row = 0; row < rowCount; ++row) states[row] = list.GetCheckState(row);
@@ -18,7 +18,7 @@ std::vector<int> ReadCheckStates(ResultList& list) {
 
 }  // namespace
 
-void CopyCheckedKeywords(ResultList& list, DesktopServices& desktop, WindowControls& window) {
+void CopyCheckedKeywords(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
   const std::vector<int> states = ReadCheckStates(list);
   const std::vector<Text> keywords = list.ReadColumn(kColKeyword);
   Text text;
@@ -29,27 +29,29 @@ void CopyCheckedKeywords(ResultList& list, DesktopServices& desktop, WindowContr
     }
   }
   desktop.SetClipboardText(text);
-  window.ShowMessage(Gbk("复制成功"));
+  reports.ShowMessage(Gbk("复制成功"));
 }
 
-void CheckAllRows(ResultList& list) { list.SetCheckStates(std::vector<int>(list.RowCount(), 1)); }
+void CheckAllRows(KeywordTable& list) { list.SetCheckStates(std::vector<int>(list.RowCount(), 1)); }
 
-void UncheckAllRows(ResultList& list) { list.SetCheckStates(std::vector<int>(list.RowCount(), 0)); }
+void UncheckAllRows(KeywordTable& list) {
+  list.SetCheckStates(std::vector<int>(list.RowCount(), 0));
+}
 
-void InvertChecks(ResultList& list) {
+void InvertChecks(KeywordTable& list) {
   std::vector<int> states = ReadCheckStates(list);
   for (int& state : states) state = state == 0 ? 1 : 0;
   list.SetCheckStates(states);
 }
 
-void ClearList(ResultList& list) { list.DeleteAllRows(); }
+void ClearList(KeywordTable& list) { list.DeleteAllRows(); }
 
-void DeleteCheckedRows(ResultList& list) {
+void DeleteCheckedRows(KeywordTable& list) {
   std::vector<int> checked = CheckedRows(list);
   if (!checked.empty()) list.DeleteRows(std::move(checked));
 }
 
-std::vector<int> CheckedRows(ResultList& list) {
+std::vector<int> CheckedRows(KeywordTable& list) {
   const std::vector<int> states = ReadCheckStates(list);
   std::vector<int> checked;
   for (std::size_t row = 0; row < states.size(); ++row) {
@@ -58,25 +60,24 @@ std::vector<int> CheckedRows(ResultList& list) {
   return checked;
 }
 
-void BeginRangeCheck(AppState& state, WindowControls& window) {
-  state.rangeCheckMode = 1;
-  window.ShowMessage(Gbk("您选择列表框的选项就可以了"));
+void BeginRangeCheck(RangeCheck& state, Reporter& reports) {
+  state.mode = 1;
+  reports.ShowMessage(Gbk("您选择列表框的选项就可以了"));
 }
 
-void OnRowCheckToggled(AppState& state, ResultList& list, int row, int newState) {
-  if (state.rangeCheckMode != 1 || newState != 1) return;
-  if (state.rangeFirstRow == -1) {
-    state.rangeFirstRow = row;
+void OnRowCheckToggled(RangeCheck& state, KeywordTable& list, int row, int newState) {
+  if (state.mode != 1 || newState != 1) return;
+  if (state.firstRow == -1) {
+    state.firstRow = row;
     return;
   }
-  state.rangeSecondRow = row;
+  state.secondRow = row;
   // From the first row down to the second; when the second lies above, the first alone.
-  const int last =
-      std::min(std::max(state.rangeFirstRow, state.rangeSecondRow), list.RowCount() - 1);
-  for (int x = std::max(state.rangeFirstRow, 0); x <= last; ++x) list.SetCheckState(x, 1);
-  state.rangeCheckMode = 0;
-  state.rangeFirstRow = -1;
-  state.rangeSecondRow = -1;
+  const int last = std::min(std::max(state.firstRow, state.secondRow), list.RowCount() - 1);
+  for (int x = std::max(state.firstRow, 0); x <= last; ++x) list.SetCheckState(x, 1);
+  state.mode = 0;
+  state.firstRow = -1;
+  state.secondRow = -1;
 }
 
 }  // namespace kwq

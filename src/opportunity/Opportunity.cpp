@@ -67,7 +67,7 @@ FigureInput ReadFigure(std::string_view typed, const FigureRules& rules) {
 
 }  // namespace
 
-OpportunityPoints ReadOpportunityPoints(ResultList& list) {
+OpportunityPoints ReadOpportunityPoints(KeywordTable& list) {
   std::vector<Text> keywords = list.ReadColumn(kColKeyword);
   const std::vector<Text> popularity = list.ReadColumn(kColPopularity);
   const std::vector<Text> competition = list.ReadColumn(kColCompetition);
@@ -201,7 +201,7 @@ std::vector<int> PointsToDraw(const std::vector<OpportunityPoint>& points,
   return drawn;
 }
 
-int CurrentRow(ResultList& list, const OpportunityPoint& point) {
+int CurrentRow(KeywordTable& list, const OpportunityPoint& point) {
   if (point.row < list.RowCount() && list.GetCellText(point.row, kColKeyword) == point.keyword) {
     return point.row;
   }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 #include "text/Text.h"
 
 namespace kwq {
@@ -34,7 +34,7 @@ struct OpportunityPoints {
 };
 
 // Reads the keyword and the four cells of every row of the list.
-OpportunityPoints ReadOpportunityPoints(ResultList& list);
+OpportunityPoints ReadOpportunityPoints(KeywordTable& list);
 
 // The seller's figures: item price in yuan and margin in percent.
 struct SaleFigures {
@@ -104,6 +104,6 @@ std::vector<int> PointsToDraw(const std::vector<OpportunityPoint>& points,
 // Where the point's row is now: its former index while the keyword there is unchanged,
 // else the first row with its keyword (rows may have moved since the map was read); -1
 // when the keyword is gone.
-int CurrentRow(ResultList& list, const OpportunityPoint& point);
+int CurrentRow(KeywordTable& list, const OpportunityPoint& point);
 
 }  // namespace kwq

@@ -55,7 +55,7 @@ std::vector<AnsweredWord> AnsweredWords(const ParsedAnswer& answer) {
   return words;
 }
 
-bool AnsweredRequestOf(const AppState& state, const Text& seed, AnsweredRequest& request) {
+bool AnsweredRequestOf(const RequestValues& state, const Text& seed, AnsweredRequest& request) {
   static const Text kPeriods[] = {"1", "7", "30"};
   int period = -1;
   for (int i = 0; i < 3; ++i) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/AnswerRecorder.h"
-#include "app/AppState.h"
 #include "query/ResponseParser.h"
+#include "query/SearchControl.h"
 
 namespace kwq {
 
@@ -13,8 +13,8 @@ namespace kwq {
 // (kMissingMetric where the answer gives no number: empty, "-", null, inf, nan).
 std::vector<AnsweredWord> AnsweredWords(const ParsedAnswer& answer);
 
-// The request a run sent for `seed`, read from the settings it keeps in `state`; false when
-// the state names no period or device the history knows (no run has chosen one yet).
-bool AnsweredRequestOf(const AppState& state, const Text& seed, AnsweredRequest& request);
+// The request a run sent for `seed`, read from the values it keeps in `state`; false when
+// they name no period or device the history knows (no run has chosen one yet).
+bool AnsweredRequestOf(const RequestValues& state, const Text& seed, AnsweredRequest& request);
 
 }  // namespace kwq

@@ -28,11 +28,11 @@ std::int32_t ReadDelay(int index, const Clock& clock) {
   return 0;
 }
 
-void ReadDevice(int index, AppState& state) {
+void ReadDevice(int index, RequestValues& state) {
   if (index >= 0 && index <= 2) state.deviceCode = std::to_string(index);
 }
 
-void ReadPeriod(int index, const Clock& clock, AppState& state) {
+void ReadPeriod(int index, const Clock& clock, RequestValues& state) {
   constexpr int kSpanDays[] = {1, 7, 30};
   if (index >= 0 && index <= 2) {
     const CalendarDate today = clock.LocalDate(clock.Now());
@@ -46,27 +46,28 @@ void ReadPeriod(int index, const Clock& clock, AppState& state) {
 
 }  // namespace
 
-QuerySettings ReadQuerySettings(WindowControls& window, const Clock& clock, AppState& state) {
+QuerySettings ReadQuerySettings(const SearchOrder& order, const Clock& clock, RequestValues& last) {
   QuerySettings settings;
-  settings.delayMs = ReadDelay(window.GetComboIndex(control::kDelay), clock);
-  settings.deviceIndex = window.GetComboIndex(control::kDevice);
-  ReadDevice(settings.deviceIndex, state);
-  settings.periodIndex = window.GetComboIndex(control::kPeriod);
-  ReadPeriod(settings.periodIndex, clock, state);
-  settings.seedOnly = window.IsTicked(control::kSeedOnly);
-  settings.seedKeywords = SplitSeedKeywords(window.GetEditText(control::kSeedKeywords));
+  settings.delayMs = ReadDelay(order.delayIndex, clock);
+  settings.deviceIndex = order.deviceIndex;
+  ReadDevice(settings.deviceIndex, last);
+  settings.periodIndex = order.periodIndex;
+  ReadPeriod(settings.periodIndex, clock, last);
+  settings.seedOnly = order.seedOnly;
+  settings.seedKeywords = SplitSeedKeywords(order.seedText);
   return settings;
 }
 
-QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock, AppState& state) {
+QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock,
+                                    RequestValues& last) {
   QuerySettings settings;
   settings.delayMs = run.choices.delayMs;
   settings.seedOnly = run.choices.seedOnly;
   settings.deviceIndex = run.choices.deviceIndex;
   settings.periodIndex = run.choices.periodIndex;
   settings.seedKeywords = run.seeds;
-  ReadDevice(settings.deviceIndex, state);
-  ReadPeriod(settings.periodIndex, clock, state);
+  ReadDevice(settings.deviceIndex, last);
+  ReadPeriod(settings.periodIndex, clock, last);
   return settings;
 }
 
@@ -97,24 +98,24 @@ std::vector<Text> SplitSeedKeywords(std::string_view text) {
   return pieces;
 }
 
-Text BuildRelatedWordUrl(const AppState& state, const Hosts& hosts, std::string_view encodedKeyword,
-                         std::string_view timestamp) {
+Text BuildRelatedWordUrl(const RequestValues& last, std::string_view token, const Hosts& hosts,
+                         std::string_view encodedKeyword, std::string_view timestamp) {
   Text url;
   url.reserve(256);
   url += hosts.scheme;
   url += hosts.marketTrendHost;
   url += "/searchword/relatedWord.json?dateRange=";
-  url += state.startDateText;
+  url += last.startDateText;
   url += "%7C";
-  url += state.endDateText;
+  url += last.endDateText;
   url += "&dateType=recent";
-  url += state.recentDays;
+  url += last.recentDays;
   url += "&device=";
-  url += state.deviceCode;
+  url += last.deviceCode;
   url += "&keyword=";
   url += encodedKeyword;
   url += "&sycmToken=";
-  url += state.token.Get();
+  url += token;
   url += "&_=";
   url += timestamp;
   return url;

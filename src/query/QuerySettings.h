@@ -1,17 +1,30 @@
 #pragma once
-// The settings a search run reads from the main window, and the related-word request URL.
+// The settings a search run starts with, and the related-word request URL.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
-#include "app/AppContext.h"
-#include "app/AppState.h"
 #include "app/Clock.h"
+#include "app/Hosts.h"
 #include "app/RunEvents.h"
-#include "app/WindowControls.h"
+#include "query/SearchControl.h"
 #include "text/Text.h"
 
 namespace kwq {
+
+// The search's choices as the window holds them when a run starts: the selections of the
+// delay, device and period lists (0-based, -1 none), the seed-only switch and the seed box.
+struct SearchOrder {
+  int delayIndex = -1;
+  int deviceIndex = -1;
+  int periodIndex = -1;
+  bool seedOnly = false;
+  Text seedText;  // the seed box's lines with CR LF between them
+};
+
+// Gives the window's choices at the moment a run starts (on the run's thread).
+using SearchOrderSource = std::function<SearchOrder()>;
 
 struct QuerySettings {
   std::int32_t delayMs = 0;        // pause after each seed keyword; 0 with no delay selected
@@ -23,15 +36,16 @@ struct QuerySettings {
   RunChoices Choices() const { return {delayMs, seedOnly, deviceIndex, periodIndex}; }
 };
 
-// Reads delay, device, period, the seed-only switch and the seed keywords, in that order,
-// and keeps device, period and its dates in `state` (a selector with nothing selected
-// leaves its fields as the previous run left them). The slowest delay is one random draw
+// Takes delay, device, period, the seed-only switch and the seed keywords, in that order,
+// and keeps device, period and its dates in `last` (a selector with nothing selected
+// leaves its values as the previous run left them). The slowest delay is one random draw
 // from 50000..120000 ms per call.
-QuerySettings ReadQuerySettings(WindowControls& window, const Clock& clock, AppState& state);
+QuerySettings ReadQuerySettings(const SearchOrder& order, const Clock& clock, RequestValues& last);
 
 // The settings for the seeds an earlier run left: its choices, with device and period kept
-// in `state` as ReadQuerySettings would (the period's dates counted from today).
-QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock, AppState& state);
+// in `last` as ReadQuerySettings would (the period's dates counted from today).
+QuerySettings SettingsForUnfinished(const UnfinishedRun& run, const Clock& clock,
+                                    RequestValues& last);
 
 // 2024-03-05 -> "2024-3-5": no leading zeros.
 Text FormatRequestDate(const CalendarDate& date);
@@ -43,8 +57,9 @@ CalendarDate AddDays(const CalendarDate& date, int days);
 // counts only when not empty, and a lone CR or LF stays inside its piece.
 std::vector<Text> SplitSeedKeywords(std::string_view text);
 
-// The related-word request for one encoded seed keyword, stamped with `timestamp`.
-Text BuildRelatedWordUrl(const AppState& state, const Hosts& hosts, std::string_view encodedKeyword,
-                         std::string_view timestamp);
+// The related-word request for one encoded seed keyword with the run's values and the
+// session's token, stamped with `timestamp`.
+Text BuildRelatedWordUrl(const RequestValues& last, std::string_view token, const Hosts& hosts,
+                         std::string_view encodedKeyword, std::string_view timestamp);
 
 }  // namespace kwq

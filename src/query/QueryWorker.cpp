@@ -32,7 +32,6 @@ struct StatusTexts {
   Text finished = Gbk("关键词已经处理完毕");
   Text noSubscription = Gbk("您没有订购市场行情基础版  无法获取数据");
   Text signInFirst = Gbk("请您先登录淘宝账号");
-  Text notSignedIn = Gbk("点击登录淘宝账号");
   Text progressHas = Gbk("共有");
   Text progressHandling = Gbk("个关键词，正在处理第");
   Text progressWords = Gbk("个关键词");
@@ -45,12 +44,12 @@ const StatusTexts& Texts() {
 
 class SearchRun {
  public:
-  SearchRun(AppContext& ctx, std::function<void(Checkpoint)> onLook)
+  SearchRun(SearchContext& ctx, std::function<void(Checkpoint)> onLook)
       : ctx_(ctx), onLook_(std::move(onLook)) {}
   void Execute(const UnfinishedRun* unfinished);
 
  private:
-  bool Closing() const { return ctx_.state.wake.Closing(); }
+  bool Closing() const { return ctx_.control.wake.Closing(); }
   void SetStatus(const Text& text);
   // A checkpoint: waits out a pause, and tells whether the run is to stop.
   bool StopSeen(Checkpoint where);
@@ -72,7 +71,7 @@ class SearchRun {
   // Hands the answer's words to the keyword history, if the program keeps one.
   void KeepAnswer(const ParsedAnswer& answer, const Text& seed) const;
 
-  AppContext& ctx_;
+  SearchContext& ctx_;
   std::function<void(Checkpoint)> onLook_;
   QuerySettings settings_;
   int rowNumber_ = 0;
@@ -83,14 +82,14 @@ class SearchRun {
 
 void SearchRun::SetStatus(const Text& text) {
   // Once the window closes nobody reads the status line.
-  if (!Closing()) ctx_.window.SetStatusText(text);
+  if (!Closing()) ctx_.reports.SetStatusText(text);
 }
 
 void SearchRun::FlushRows() {
   if (pendingRows_.empty()) return;
   std::vector<PackedCells> rows;
   rows.swap(pendingRows_);
-  for (int added : ctx_.list.AppendPackedRowsIfNewKeyword(std::move(rows), rowNumber_ + 1)) {
+  for (int added : ctx_.rows.AppendPackedRowsIfNewKeyword(std::move(rows), rowNumber_ + 1)) {
     if (added < 0) continue;
     ++rowNumber_;
     Report(&RunObserver::RowAdded);
@@ -100,14 +99,14 @@ void SearchRun::FlushRows() {
 void SearchRun::KeepAnswer(const ParsedAnswer& answer, const Text& seed) const {
   AnsweredRequest request;
   if (ctx_.answers == nullptr || answer.WordCount() == 0 ||
-      !AnsweredRequestOf(ctx_.state, seed, request)) {
+      !AnsweredRequestOf(ctx_.control.last, seed, request)) {
     return;
   }
   ctx_.answers->RecordAnswer(request, AnsweredWords(answer));
 }
 
 bool SearchRun::StopSeen(Checkpoint where) {
-  AppState& state = ctx_.state;
+  SearchControl& state = ctx_.control;
   Look(where);
   // Whatever ends or holds the run finds the list holding every row before it.
   if (state.pauseRequested.load() == 1 || state.stopRequested.load() == 1 || Closing()) {
@@ -131,19 +130,19 @@ bool SearchRun::StopSeen(Checkpoint where) {
 
 Utf8Text SearchRun::RequestAnswer(const Text& encodedKeyword) {
   HttpRequest request;
-  request.url =
-      BuildRelatedWordUrl(ctx_.state, ctx_.hosts, encodedKeyword, TimestampMs(ctx_.clock.Now()));
+  request.url = BuildRelatedWordUrl(ctx_.control.last, ctx_.session.Token(), ctx_.hosts,
+                                    encodedKeyword, TimestampMs(ctx_.clock.Now()));
   // Read afresh for every request: the browser may have renewed the session meanwhile.
   request.cookies = ReadUrlCookies(ctx_.cookies, ctx_.hosts.marketTrendHost);
   request.timeoutSeconds = ctx_.hosts.requestTimeoutSeconds;
-  request.cancel = &ctx_.state.wake.ClosingFlag();
+  request.cancel = &ctx_.control.wake.ClosingFlag();
   return HttpFetch(request).text;
 }
 
 void SearchRun::Execute(const UnfinishedRun* unfinished) {
-  std::unique_lock lock(ctx_.state.queryLock);
-  settings_ = unfinished ? SettingsForUnfinished(*unfinished, ctx_.clock, ctx_.state)
-                         : ReadQuerySettings(ctx_.window, ctx_.clock, ctx_.state);
+  std::unique_lock lock(ctx_.control.lock);
+  settings_ = unfinished ? SettingsForUnfinished(*unfinished, ctx_.clock, ctx_.control.last)
+                         : ReadQuerySettings(ctx_.order(), ctx_.clock, ctx_.control.last);
   Report(&RunObserver::RunStarted, settings_.seedKeywords, settings_.Choices());
 
   bool endReported = false;
@@ -161,7 +160,7 @@ void SearchRun::Execute(const UnfinishedRun* unfinished) {
       endReported = true;
       // Released first, so that a waiting run need not wait for the box to be closed.
       lock.unlock();
-      if (!Closing()) ctx_.window.ShowMessage(Texts().noSubscription);
+      if (!Closing()) ctx_.reports.ShowMessage(Texts().noSubscription);
       break;
     }
     Report(&RunObserver::SeedAnswered, seed, answer.WordCount());
@@ -219,7 +218,7 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
     KeywordRow row = answer.ParseRelatedWord(k);
     row[kColNumber] = NextRowNumber();
     row[kColCompetition] = ComputeCompetition(row[kColPopularity], row[kColGoodsCount]);
-    ctx_.list.AppendFullRow(row);
+    ctx_.rows.AppendFullRow(row);
     Report(&RunObserver::RowAdded);
     return false;
   }
@@ -229,7 +228,7 @@ bool SearchRun::SeedOnlyStep(const ParsedAnswer& answer, const Text& seed, int k
     row[kColNumber] = NextRowNumber();
     row[kColKeyword] = trimmedSeed;
     row[kColPopularity] = "0";
-    ctx_.list.AppendFullRow(row);
+    ctx_.rows.AppendFullRow(row);
     Report(&RunObserver::RowAdded);
   }
   return true;
@@ -242,16 +241,16 @@ namespace {
 // 搜索 and 继续未完成的种子 alike: refused before sign-in; otherwise clears the flags and
 // starts a run that returns at once.
 template <class Work>
-bool StartRun(AppContext& ctx, Work work) {
-  if (ctx.window.GetCaption(control::kSignIn) == Texts().notSignedIn) {
-    ctx.window.ShowMessage(Texts().signInFirst);
+bool StartRun(SearchContext& ctx, Work work) {
+  if (!ctx.session.SignedIn()) {
+    ctx.reports.ShowMessage(Texts().signInFirst);
     return false;
   }
-  ctx.state.stopRequested = 0;
-  ctx.state.pauseRequested = 0;
-  ctx.state.wake.Notify();  // a paused run sees the cleared flag at once
+  ctx.control.stopRequested = 0;
+  ctx.control.pauseRequested = 0;
+  ctx.control.wake.Notify();  // a paused run sees the cleared flag at once
   if (!ctx.workers.Start(std::move(work))) {
-    ctx.window.ShowMessage(Gbk(kThreadStartFailedMessage));
+    ctx.reports.ShowMessage(Gbk(kThreadStartFailedMessage));
     return false;
   }
   return true;
@@ -259,34 +258,34 @@ bool StartRun(AppContext& ctx, Work work) {
 
 }  // namespace
 
-void StartSearch(AppContext& ctx) {
+void StartSearch(SearchContext& ctx) {
   StartRun(ctx, [ctx]() mutable { QueryWorker(ctx); });
 }
 
-bool StartUnfinishedSearch(AppContext& ctx, UnfinishedRun run) {
+bool StartUnfinishedSearch(SearchContext& ctx, UnfinishedRun run) {
   if (run.Empty()) return false;
   return StartRun(ctx, [ctx, run = std::move(run)]() mutable { QueryWorker(ctx, &run); });
 }
 
-void QueryWorker(AppContext& ctx, const UnfinishedRun* unfinished,
+void QueryWorker(SearchContext& ctx, const UnfinishedRun* unfinished,
                  std::function<void(Checkpoint)> onLook) {
   SearchRun run(ctx, std::move(onLook));
   run.Execute(unfinished);
 }
 
-void PauseQuery(AppState& state) {
-  state.pauseRequested = 1;
-  state.wake.Notify();
+void PauseQuery(SearchControl& control) {
+  control.pauseRequested = 1;
+  control.wake.Notify();
 }
 
-void StopQuery(AppState& state) {
-  state.stopRequested = 1;
-  state.wake.Notify();
+void StopQuery(SearchControl& control) {
+  control.stopRequested = 1;
+  control.wake.Notify();
 }
 
-void ResumeQuery(AppState& state) {
-  state.pauseRequested = 0;
-  state.wake.Notify();
+void ResumeQuery(SearchControl& control) {
+  control.pauseRequested = 0;
+  control.wake.Notify();
 }
 
 }  // namespace kwq

@@ -42,14 +42,14 @@ SignInResult FetchSignIn(CookieStore& store, const Hosts& hosts, const std::atom
   return result;
 }
 
-bool ApplySignIn(const SignInResult& result, AppState& state, WindowControls& window) {
+bool ApplySignIn(const SignInResult& result, Session& session, Reporter& reports) {
   if (!result.accepted) {
-    window.ShowMessage(Gbk("登录失败 请重新登录"));
+    reports.ShowMessage(Gbk("登录失败 请重新登录"));
     return false;
   }
-  state.token.Set(result.token);
-  window.ShowMessage(Gbk("登录成功"));
-  window.SetCaption(control::kSignIn, Gbk("登录成功"));
+  session.SetToken(result.token);
+  reports.ShowMessage(Gbk("登录成功"));
+  session.MarkSignedIn();
   return true;
 }
 

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <string_view>
 
-#include "app/AppState.h"
 #include "app/Hosts.h"
-#include "app/WindowControls.h"
+#include "app/Reporter.h"
 #include "session/CookieStore.h"
+#include "signin/Session.h"
 #include "text/Text.h"
 
 namespace kwq {
@@ -37,9 +37,9 @@ Text PortalHomeUrl(const Hosts& hosts);
 SignInResult FetchSignIn(CookieStore& store, const Hosts& hosts,
                          const std::atomic<bool>* cancel = nullptr);
 
-// Takes the result over on the UI thread: an accepted sign-in replaces the token, tells the
-// user and changes the caption of the sign-in button, which is how the program knows it is
-// signed in. A rejection only tells the user. Returns whether the sign-in was accepted.
-bool ApplySignIn(const SignInResult& result, AppState& state, WindowControls& window);
+// Takes the result over on the UI thread: an accepted sign-in replaces the session's token,
+// tells the user and then marks the session signed in (the sign-in button's caption follows).
+// A rejection only tells the user. Returns whether the sign-in was accepted.
+bool ApplySignIn(const SignInResult& result, Session& session, Reporter& reports);
 
 }  // namespace kwq

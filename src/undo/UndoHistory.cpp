@@ -63,7 +63,7 @@ void UndoHistory::Record(Removal removal) {
   if (onRecorded) onRecorded(kind, rowCount);
 }
 
-bool UndoHistory::UndoLast(ResultList& list) {
+bool UndoHistory::UndoLast(KeywordTable& list) {
   Removal removal;
   {
     std::lock_guard lock(mutex_);
@@ -85,7 +85,7 @@ void UndoHistory::SetOnRecorded(std::function<void(RemovalKind, std::size_t)> on
   onRecorded_ = std::move(onRecorded);
 }
 
-void Restore(ResultList& list, Removal removal) {
+void Restore(KeywordTable& list, Removal removal) {
   if (removal.kind == RemovalKind::kFilter && removal.keptNumbers.size() > 0) {
     // The filter renumbered the rows it kept: they take back their former numbers, and
     // the returning rows bring their own, in one write over the rows as they were.

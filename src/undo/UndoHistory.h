@@ -1,7 +1,7 @@
 #pragma once
 // The way back from the commands that remove rows: 清空, 删除勾选 and a filter run. Each
-// removal keeps only what it removed (the rows with their indexes, cells, check states,
-// item values and pictures), so the history's memory follows what was removed, never the
+// removal keeps only what it removed (the rows with their indexes, cells and check
+// states), so the history's memory follows what was removed, never the
 // size of the list. Undo puts the rows back at their indexes; rows appended since stay at
 // the end. The list comes back exactly as it was when nothing but appends and check
 // changes happened since; after a sort the rows still come back, at their former indexes.
@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 
 namespace kwq {
 
@@ -62,7 +62,7 @@ class UndoHistory {
   // not kept. Any thread.
   void Record(Removal removal);
   // Puts the most recent removal back into the list; false when there is none.
-  bool UndoLast(ResultList& list);
+  bool UndoLast(KeywordTable& list);
   std::size_t Size() const;
 
   // Called after a removal is kept, on the thread that recorded it, with its kind and the
@@ -77,7 +77,7 @@ class UndoHistory {
 };
 
 // Puts one removal back into the list (what UndoLast does with the most recent).
-void Restore(ResultList& list, Removal removal);
+void Restore(KeywordTable& list, Removal removal);
 
 // The short note shown after a removal the seller may not have meant: every 清空, and a
 // filter run that removed more than kNoteAfterFilterRows rows. Empty when none is due.

@@ -7,7 +7,7 @@
 
 namespace kwq {
 
-void ClearListUndoable(ResultList& list, UndoHistory& history) {
+void ClearListUndoable(KeywordTable& list, UndoHistory& history) {
   Removal removal;
   removal.kind = RemovalKind::kClear;
   std::array<Text, kColumnCount> titles;
@@ -22,7 +22,7 @@ void ClearListUndoable(ResultList& list, UndoHistory& history) {
   history.Record(std::move(removal));
 }
 
-void DeleteCheckedRowsUndoable(ResultList& list, UndoHistory& history) {
+void DeleteCheckedRowsUndoable(KeywordTable& list, UndoHistory& history) {
   std::vector<int> checked = CheckedRows(list);
   if (checked.empty()) return;
   Removal removal;

@@ -8,10 +8,10 @@
 namespace kwq {
 
 // ClearList, keeping the rows and the column titles.
-void ClearListUndoable(ResultList& list, UndoHistory& history);
+void ClearListUndoable(KeywordTable& list, UndoHistory& history);
 
 // DeleteCheckedRows, keeping the rows it deleted.
-void DeleteCheckedRowsUndoable(ResultList& list, UndoHistory& history);
+void DeleteCheckedRowsUndoable(KeywordTable& list, UndoHistory& history);
 
 // For StartFilter / FilterWorker: keeps what a filter run removed.
 FilterRemovalListener KeepFilterRemovals(UndoHistory& history);

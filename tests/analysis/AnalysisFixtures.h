@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "analysis/WordDictionary.h"
-#include "app/ResultList.h"
+#include "app/KeywordTable.h"
 #include "text/Codepage.h"
 
 namespace kwq::test {

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "CaseName.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "banned/BannedRows.h"
 #include "banned/CustomWords.h"
 #include "text/Codepage.h"
@@ -193,7 +193,7 @@ TEST(CustomWordsFile, PathFollowsXdgConfigHome) {
 }
 
 TEST(BannedRows, ChecksRowsWithBannedWordsAndLeavesOthers) {
-  MemoryResultList list;
+  KeywordTable list;
   const std::vector<std::pair<std::string, int>> rows = {
       {"连衣裙女", 1},        // checked, clean: stays checked
       {"最强连衣裙", 0},      // banned: gets checked
@@ -202,8 +202,7 @@ TEST(BannedRows, ChecksRowsWithBannedWordsAndLeavesOthers) {
       {"保温杯", 0},
   };
   for (const auto& [keyword, checked] : rows) {
-    const int row = list.AppendRow("1");
-    list.SetCellText(row, kColKeyword, Utf8ToGbk(keyword));
+    const int row = list.AppendFullRow(KeywordRow{"1", Utf8ToGbk(keyword)});
     list.SetCheckState(row, checked);
   }
   const int count = CheckRowsWithBannedWords(list, MakeBannedWordMatcher({}));

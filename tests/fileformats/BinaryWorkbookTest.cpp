@@ -51,9 +51,9 @@ TEST_F(BinaryWorkbookTest, OpensUnderAnyTextName) {
 TEST_F(BinaryWorkbookTest, ColumnsByTitleAndFormulasByTheirSavedValues) {
   for (const char* file :
        {"libreoffice-columns.xls", "libreoffice-formulas.xlsx", "libreoffice-formulas.xls"}) {
-    MemoryResultList list;
+    KeywordTable list;
     test::FakeDesktop desktop;
-    test::FakeWindowControls window;
+    test::FakeWindow window;
     desktop.openAnswer = kData + file;
     OpenTable(list, desktop, window);
     EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开成功：添加 1 行，忽略 1 列：备注")})

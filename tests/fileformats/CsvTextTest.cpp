@@ -43,7 +43,7 @@ class CsvQuotingTest : public ::testing::TestWithParam<QuotingCase> {};
 
 TEST_P(CsvQuotingTest, RecordAndBack) {
   const QuotingCase& c = GetParam();
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", c.keyword, "", "", "", "", "", "", "", "", c.cost});
   const std::string csv = BuildCsvText(ReadListColumns(list));
   EXPECT_EQ(csv, kHeader + c.record);

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "FakeDesktop.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "ListRows.h"
 #include "listtools/ColumnSort.h"
 
@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AddRow;
 using test::FakeDesktop;
-using test::FakeWindowControls;
+using test::FakeWindow;
 using test::G;
 
 Text HeaderLine() {
@@ -30,12 +30,12 @@ Text HeaderLine() {
 }
 
 TEST(BuildExportTextTest, EmptyListIsTheHeaderLineAlone) {
-  MemoryResultList list;
+  KeywordTable list;
   EXPECT_EQ(BuildExportText(list), HeaderLine());
 }
 
 TEST(BuildExportTextTest, EveryFieldEndsInTabAndEveryLineInCrLf) {
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list,
          {"1", "连衣裙", "120", "300", "2.5%", "10%", "4000", "0.85", "3.5%", "33.3", "24.29"});
   AddRow(list, {"2", "T恤"});
@@ -46,7 +46,7 @@ TEST(BuildExportTextTest, EveryFieldEndsInTabAndEveryLineInCrLf) {
 }
 
 TEST(BuildExportTextTest, HeaderShowsTheSortArrow) {
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", "a", "5"});
   SortByColumn(list, kColPopularity);
   const Text text = BuildExportText(list);
@@ -56,7 +56,7 @@ TEST(BuildExportTextTest, HeaderShowsTheSortArrow) {
 }
 
 TEST(BuildExportTextTest, TabsAndLineBreaksInsideCellsBecomeSpaces) {
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", "a\tb\r\nc\nd\re", "5"});
   const Text text = BuildExportText(list);
   EXPECT_EQ(text.substr(HeaderLine().size()), "1\ta b  c d e\t5\t\t\t\t\t\t\t\t\t\r\n");
@@ -103,8 +103,8 @@ class ExportListTest : public ::testing::Test {
   }
 
   fs::path dir;
-  MemoryResultList list;
-  FakeWindowControls window;
+  KeywordTable list;
+  FakeWindow window;
   FakeDesktop desktop;
 };
 

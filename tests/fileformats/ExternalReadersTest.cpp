@@ -91,7 +91,7 @@ fs::path ConvertWithLibreOffice(const fs::path& file, const fs::path& folder,
 class ExternalReadersTest : public test::ScratchFolder {};
 
 TEST_F(ExternalReadersTest, OpenpyxlReadsNumbersAsNumbersAndTextsExactly) {
-  MemoryResultList list;
+  KeywordTable list;
   FillSampleList(list);
   const fs::path file = dir / "list.xlsx";
   ASSERT_FALSE(WriteXlsxFile(ReadListColumns(list), file.string()));
@@ -133,7 +133,7 @@ TEST_F(ExternalReadersTest, OpenpyxlReadsNumbersAsNumbersAndTextsExactly) {
 }
 
 TEST_F(ExternalReadersTest, LibreOfficeShowsTheListsTextsFromBothFiles) {
-  MemoryResultList list;
+  KeywordTable list;
   FillSampleList(list);
   const ListColumns table = ReadListColumns(list);
   ASSERT_FALSE(WriteXlsxFile(table, (dir / "fromxlsx.xlsx").string()));
@@ -175,7 +175,7 @@ TEST_F(ExternalReadersTest, LibreOfficeShowsTheListsTextsFromBothFiles) {
 // an Excel 97-2003 workbook and as CSV in GBK (character set 61, which LibreOffice writes
 // as code page 936: 丟 as 81 47, € as 80), opens as the same list cell for cell.
 TEST_F(ExternalReadersTest, ListResavedByLibreOfficeOpensTheSame) {
-  MemoryResultList list;
+  KeywordTable list;
   test::AddRow(list, {"1", "连衣裙", "120", "300", "13.21%", "33.33333333333%", "4000", "0.85",
                       "2.5%", "33.3", "24.29"});
   test::AddRow(list, {"2", "T恤,\"加厚\" 丟€", "7", "", "", "", "", "", "", "inf", ""});
@@ -202,9 +202,9 @@ TEST_F(ExternalReadersTest, ListResavedByLibreOfficeOpensTheSame) {
       EXPECT_NE(ReadBytes(dir / resave.renamed).find("\xC1\xAC\xD2\xC2\xC8\xB9"), std::string::npos)
           << "not GBK";
     }
-    MemoryResultList reopened;
+    KeywordTable reopened;
     test::FakeDesktop desktop;
-    test::FakeWindowControls window;
+    test::FakeWindow window;
     desktop.openAnswer = (dir / resave.renamed).string();
     OpenTable(reopened, desktop, window);
     EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开成功：添加 4 行")}) << resave.target;

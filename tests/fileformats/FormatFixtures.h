@@ -11,7 +11,7 @@
 #include <string>
 
 #include "FakeDesktop.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "ListRows.h"
 
 namespace kwq::test {
@@ -41,7 +41,7 @@ class ScratchFolder : public ::testing::Test {
 };
 
 // Rows as a search leaves them, and the awkward texts a list can hold (UTF-8 here).
-inline void FillSampleList(MemoryResultList& list) {
+inline void FillSampleList(KeywordTable& list) {
   AddRow(list, {"1", "连衣裙", "120", "300", "13.21%", "33.33333333333%", "4000", "0.85", "2.5%",
                 "33.3", "24.29"});
   AddRow(list,

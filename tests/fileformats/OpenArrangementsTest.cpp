@@ -236,9 +236,9 @@ INSTANTIATE_TEST_SUITE_P(Files, ArrangementTest,
 TEST_F(ArrangementNoteTest, SuccessMessageNamesTheColumnsLeftOut) {
   test::WriteBytes(dir / "list.csv",
                    Joined(kArrangements[3].titles, ',') + Joined(kArrangements[3].row, ','));
-  MemoryResultList list;
+  KeywordTable list;
   test::FakeDesktop desktop;
-  test::FakeWindowControls window;
+  test::FakeWindow window;
   desktop.openAnswer = (dir / "list.csv").string();
   OpenTable(list, desktop, window);
   EXPECT_EQ(window.Messages(),

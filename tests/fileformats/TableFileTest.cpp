@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::AddRow;
 using test::FakeDesktop;
-using test::FakeWindowControls;
+using test::FakeWindow;
 using test::FillSampleList;
 using test::G;
 using test::KeywordsUtf8;
@@ -28,7 +28,7 @@ using test::WriteBytes;
 constexpr std::time_t kFixedTime = 1700000000;
 
 // Writes the list in the format the name asks for, as the export does.
-void WriteList(ResultList& list, const fs::path& path) {
+void WriteList(KeywordTable& list, const fs::path& path) {
   const ListColumns table = ReadListColumns(list);
   switch (FormatOfPath(path.string())) {
     case FileFormat::kXlsx:
@@ -46,23 +46,23 @@ class TableFileTest : public test::ScratchFolder,
                       public ::testing::WithParamInterface<const char*> {
  protected:
   // Opens `path` through 打开表格 into `into`.
-  void Open(MemoryResultList& into, const fs::path& path) {
+  void Open(KeywordTable& into, const fs::path& path) {
     desktop.openAnswer = path.string();
     OpenTable(into, desktop, window);
   }
 
   FakeDesktop desktop;
-  FakeWindowControls window;
+  FakeWindow window;
 };
 
 TEST_P(TableFileTest, RoundTripGivesTheIdenticalFile) {
-  MemoryResultList list;
+  KeywordTable list;
   FillSampleList(list);
   const fs::path first = dir / (std::string("first.") + GetParam());
   const fs::path second = dir / (std::string("second.") + GetParam());
   WriteList(list, first);
 
-  MemoryResultList reopened;
+  KeywordTable reopened;
   Open(reopened, first);
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开成功：添加 7 行")});
   WriteList(reopened, second);
@@ -76,7 +76,7 @@ TEST_P(TableFileTest, RoundTripGivesTheIdenticalFile) {
 }
 
 TEST_P(TableFileTest, AppendsAfterTheLastRowNumberedOnAndSkipsListedKeywords) {
-  MemoryResultList saved;
+  KeywordTable saved;
   AddRow(saved, {"1", "连衣裙", "120", "", "13.21%"});
   AddRow(saved, {"2", " 新款 ", "5"});
   AddRow(saved, {"3", "T恤", "7"});
@@ -84,7 +84,7 @@ TEST_P(TableFileTest, AppendsAfterTheLastRowNumberedOnAndSkipsListedKeywords) {
   const fs::path path = dir / (std::string("saved.") + GetParam());
   WriteList(saved, path);
 
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", "新款", "9"});  // the same keyword once trimmed
   AddRow(list, {"7", "a", "1"});
   Open(list, path);
@@ -105,12 +105,12 @@ struct BadFile {
 };
 
 std::string TabHeader() {
-  MemoryResultList empty;
+  KeywordTable empty;
   return BuildExportText(empty);
 }
 
 std::string CsvHeader() {
-  MemoryResultList empty;
+  KeywordTable empty;
   return BuildCsvText(ReadListColumns(empty));
 }
 
@@ -119,11 +119,11 @@ class BadInputTest : public test::ScratchFolder, public ::testing::WithParamInte
 TEST_P(BadInputTest, SaysWhyAndLeavesTheListAsItWas) {
   const BadFile& c = GetParam();
   WriteBytes(dir / c.fileName, c.bytes);
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", "原有", "3"});
   const std::vector<ListRow> before = list.ReadRows();
   FakeDesktop desktop;
-  FakeWindowControls window;
+  FakeWindow window;
   desktop.openAnswer = (dir / c.fileName).string();
   OpenTable(list, desktop, window);
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("打开失败：") + G(c.reason)});
@@ -184,10 +184,10 @@ class ExportFormatTest : public test::ScratchFolder,
 
 TEST_P(ExportFormatTest, FormatFollowsTheName) {
   const ExportCase& c = GetParam();
-  MemoryResultList list;
+  KeywordTable list;
   FillSampleList(list);
   FakeDesktop desktop;
-  FakeWindowControls window;
+  FakeWindow window;
   desktop.saveAnswer = (dir / c.typed).string();
   desktop.saveFileType = c.fileType;
   ExportList(list, desktop, window);

@@ -48,17 +48,18 @@ class AnalysisWindowsTest : public ProgramFixture {
   void Fill(std::initializer_list<Row> rows) {
     for (const Row& row : rows) {
       KeywordRow cells;
-      cells[kColNumber] = std::to_string(model().RowCount() + 1);
+      cells[kColNumber] = std::to_string(table().RowCount() + 1);
       cells[kColKeyword] = Gbk(row.keyword);
       cells[kColPopularity] = row.popularity;
       cells[kColClickPrice] = "1.5";
       cells[kColConversion] = "2%";
-      const int index = model().AppendFullRow(cells);
-      if (row.checked) model().SetCheckState(index, 1);
+      const int index = table().AppendFullRow(cells);
+      if (row.checked) table().SetCheckState(index, 1);
     }
     model().FlushAppends();
   }
   ResultListModel& model() { return program->List(); }
+  KeywordTable& table() { return program->Table(); }
   AnalysisTools& tools() { return program->Analysis(); }
 
   RootTableWindow* OpenRootTable() {
@@ -167,12 +168,12 @@ TEST_F(AnalysisWindowsTest, SelectedRootsGoToTheDeletionWordsAndCheckRows) {
   Child<QPushButton>(window, "加入删除词表")->click();  // nothing new
   EXPECT_EQ(words->toPlainText(), U("男\n夏季\n"));
 
-  model().SetCheckState(3, 1);  // checks already made stay
+  table().SetCheckState(3, 1);  // checks already made stay
   Child<QPushButton>(window, "勾选包含的行")->click();
-  EXPECT_EQ(model().GetCheckState(0), 1);  // 夏季
-  EXPECT_EQ(model().GetCheckState(1), 0);
-  EXPECT_EQ(model().GetCheckState(2), 1);  // 男
-  EXPECT_EQ(model().GetCheckState(3), 1);
+  EXPECT_EQ(table().GetCheckState(0), 1);  // 夏季
+  EXPECT_EQ(table().GetCheckState(1), 0);
+  EXPECT_EQ(table().GetCheckState(2), 1);  // 男
+  EXPECT_EQ(table().GetCheckState(3), 1);
 }
 
 TEST_F(AnalysisWindowsTest, TitleFromCheckedRowsFollowsEveryKeystroke) {
@@ -255,7 +256,7 @@ TEST_F(AnalysisWindowsTest, LargeListIsAnalysedOffTheUiThread) {
     rows[i][kColKeyword] = Gbk(std::string(nouns[i % 5]) + modifiers[i % 8] + modifiers[i / 8 % 8] +
                                std::to_string(i));
     rows[i][kColPopularity] = std::to_string(100000 - i);
-    model().AppendFullRow(rows[i]);
+    table().AppendFullRow(rows[i]);
   }
   model().FlushAppends();
 

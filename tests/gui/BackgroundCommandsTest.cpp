@@ -35,13 +35,14 @@ class BackgroundCommandsTest : public ProgramFixture {
     ASSERT_TRUE(folder_.isValid());
   }
   ResultListModel& model() { return program->List(); }
+  KeywordTable& table() { return program->Table(); }
   void Fill(std::initializer_list<std::pair<const char*, const char*>> rows) {
     for (const auto& [keyword, popularity] : rows) {
       KeywordRow cells;
-      cells[kColNumber] = std::to_string(model().RowCount() + 1);
+      cells[kColNumber] = std::to_string(table().RowCount() + 1);
       cells[kColKeyword] = Gbk(keyword);
       cells[kColPopularity] = popularity;
-      model().AppendFullRow(cells);
+      table().AppendFullRow(cells);
     }
     model().FlushAppends();
   }
@@ -100,7 +101,7 @@ TEST_F(BackgroundCommandsTest, CancellingAnOpenWhileTheFileIsReadLeavesTheListAs
 
 TEST_F(BackgroundCommandsTest, OtherCommandsRunWhileFilesAreOpenedAndNoKeywordIsLostOrListedTwice) {
   Fill({{"a", "10"}, {"b", "30"}, {"c", "20"}});
-  model().SetCheckState(2, 1);
+  table().SetCheckState(2, 1);
   dialogs.openAnswer = SavedList("saved.csv", {{"b", 5}, {"d", 40}, {"e", 50}, {"f", 60}});
   ThreadGate gate(program->Workers());
   ClickOpen();
@@ -175,7 +176,7 @@ TEST_F(BackgroundCommandsTest, AnExportFailingHalfWayLeavesTheOldFileAsItWas) {
     cells[kColNumber] = std::to_string(i + 1);
     cells[kColKeyword] = Gbk("连衣裙女夏季新款") + std::to_string(i);
     cells[kColPopularity] = "12345";
-    model().AppendFullRow(cells);
+    table().AppendFullRow(cells);
   }
   model().FlushAppends();
   constexpr rlim_t kLimit = 16 * 1024;

@@ -50,14 +50,15 @@ class BannedWordsGuiTest : public ProgramFixture {
   void Fill(std::initializer_list<std::pair<const char*, const char*>> rows) {
     for (const auto& [keyword, popularity] : rows) {
       KeywordRow cells;
-      cells[kColNumber] = std::to_string(model().RowCount() + 1);
+      cells[kColNumber] = std::to_string(table().RowCount() + 1);
       cells[kColKeyword] = Gbk(keyword);
       cells[kColPopularity] = popularity;
-      model().AppendFullRow(cells);
+      table().AppendFullRow(cells);
     }
     model().FlushAppends();
   }
   ResultListModel& model() { return program->List(); }
+  KeywordTable& table() { return program->Table(); }
   AnalysisTools& tools() { return program->Analysis(); }
   TitleBuilderWindow* OpenTitleBuilder() {
     control<QToolButton>("标题组合")->click();
@@ -70,15 +71,15 @@ class BannedWordsGuiTest : public ProgramFixture {
 
 TEST_F(BannedWordsGuiTest, MenuItemChecksRowsWithBannedWordsAndSaysHowMany) {
   Fill({{"连衣裙女", "10"}, {"最强连衣裙", "20"}, {"最近流行连衣裙", "30"}, {"特供茶叶", "5"}});
-  model().SetCheckState(0, 1);  // a check of the seller's stays
+  table().SetCheckState(0, 1);  // a check of the seller's stays
   QAction* item = window().CheckBannedAction();
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(window().ListMenu()->actions().last(), item);
   item->trigger();
-  EXPECT_EQ(model().GetCheckState(0), 1);
-  EXPECT_EQ(model().GetCheckState(1), 1);
-  EXPECT_EQ(model().GetCheckState(2), 0);  // 最近 is fine
-  EXPECT_EQ(model().GetCheckState(3), 1);
+  EXPECT_EQ(table().GetCheckState(0), 1);
+  EXPECT_EQ(table().GetCheckState(1), 1);
+  EXPECT_EQ(table().GetCheckState(2), 0);  // 最近 is fine
+  EXPECT_EQ(table().GetCheckState(3), 1);
   ASSERT_FALSE(dialogs.messages.isEmpty());
   EXPECT_EQ(dialogs.messages.last(), U("已勾选 2 行含违禁词的关键词"));
 }

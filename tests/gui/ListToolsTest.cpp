@@ -35,11 +35,12 @@ class ListToolsTest : public ProgramFixture {
       cells[kColNumber] = std::to_string(++number);
       cells[kColKeyword] = Gbk(keyword);
       cells[kColPopularity] = popularity;
-      model().AppendFullRow(cells);
+      table().AppendFullRow(cells);
     }
     model().FlushAppends();
   }
   ResultListModel& model() { return program->List(); }
+  KeywordTable& table() { return program->Table(); }
   ResultView* view() { return window().List(); }
   void Choose(MainWindow::MenuItem item) { window().MenuAction(item)->trigger(); }
   void ClickHeader(int column) {
@@ -60,7 +61,7 @@ class ListToolsTest : public ProgramFixture {
   }
   std::vector<int> Checks() {
     std::vector<int> states;
-    for (int row = 0; row < model().RowCount(); ++row) states.push_back(model().GetCheckState(row));
+    for (int row = 0; row < table().RowCount(); ++row) states.push_back(table().GetCheckState(row));
     return states;
   }
   QString Title(int column) {
@@ -75,7 +76,7 @@ TEST_F(ListToolsTest, HeaderClicksSortMetricColumnsInTurn) {
   ClickHeader(kColPopularity);
   EXPECT_EQ(Column(kColKeyword), (QStringList{U("b"), U("c"), U("a")}));
   EXPECT_EQ(Title(kColPopularity), U("搜索人气↓"));
-  EXPECT_EQ(model().GetCurrentSelection(), 1);
+  EXPECT_EQ(model().CurrentSelection(), 1);
   EXPECT_EQ(view()->selectionModel()->selectedRows().value(0).row(), 1);
 
   ClickHeader(kColPopularity);
@@ -114,13 +115,13 @@ TEST_F(ListToolsTest, MenuCommandsWorkOnTheCheckBoxesAndRows) {
   ClickBox(1);
   ClickBox(3);
   EXPECT_EQ(Checks(), (std::vector<int>{0, 1, 1, 1, 0}));
-  EXPECT_EQ(program->State().rangeCheckMode, 0);
+  EXPECT_EQ(program->Range().mode, 0);
 
   Choose(MainWindow::kDeleteChecked);
   EXPECT_EQ(Column(kColKeyword), (QStringList{U("k0"), U("k4")}));
   Choose(MainWindow::kClearList);
   EXPECT_EQ(model().rowCount(), 0);
-  EXPECT_EQ(model().RowCount(), 0);
+  EXPECT_EQ(table().RowCount(), 0);
 }
 
 TEST_F(ListToolsTest, FilterButtonFiltersOnItsOwnThread) {
@@ -226,7 +227,7 @@ TEST_F(ListToolsTest, ExportWritesTheListAsItWasAtTheClickWhileTheWindowGoesOn) 
   EXPECT_EQ(progress->labelText(), U("正在导出…"));
 
   // The window answers while the file waits to be written.
-  model().SetCheckState(0, 1);
+  table().SetCheckState(0, 1);
   Choose(MainWindow::kDeleteChecked);
   ClickHeader(kColPopularity);
   Fill({{"d", "40"}});

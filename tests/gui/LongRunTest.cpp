@@ -54,8 +54,7 @@ class LongRunTest : public ProgramFixture {
                 .marketTrendHost = service.Host(),
                 .analyticsPortalHost = "127.0.0.1:9"},
           &sleeper, storeFolder_);
-    program->State().token.Set("tok");
-    control<QPushButton>("按钮2")->setText(U("登录成功"));
+    program->UserSession().SignIn("tok");
   }
   void Search(const char* lines) {
     control<QPlainTextEdit>("编辑框2")->setPlainText(U(lines));
@@ -64,7 +63,7 @@ class LongRunTest : public ProgramFixture {
   bool Finished() { return statusText() == U("关键词已经处理完毕"); }
   QStringList Keywords() {
     QStringList keywords;
-    for (const Text& keyword : program->List().ReadColumn(kColKeyword))
+    for (const Text& keyword : program->Table().ReadColumn(kColKeyword))
       keywords << ToQString(keyword);
     return keywords;
   }
@@ -126,7 +125,7 @@ TEST_F(LongRunTest, ResumeAfterAStopAsksTheSeedsLeft) {
   EXPECT_EQ(service.EncodedKeywords(),
             (std::vector<std::string>{"%64%72%65%73%73", "%73%6B%69%72%74", "%73%68%6F%65"}));
   EXPECT_EQ(Keywords(), (QStringList{U("连衣裙"), U("长裙"), U("半身裙"), U("鞋")}));
-  EXPECT_EQ(program->List().ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "1", "2"}));
+  EXPECT_EQ(program->Table().ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "1", "2"}));
   program->RefreshRunProgress();
   EXPECT_FALSE(resume->isEnabled()) << "nothing left";
 }
@@ -134,16 +133,16 @@ TEST_F(LongRunTest, ResumeAfterAStopAsksTheSeedsLeft) {
 TEST_F(LongRunTest, AListNeitherExportedNorClearedIsOfferedBackAtTheNextStart) {
   Search("dress");
   ASSERT_TRUE(WaitUntil([&] { return Finished() && program->Workers().Running() == 0; }));
-  program->List().SetCheckState(1, 1);
-  program->List().SetColumnTitle(kColKeyword, Gbk("关键词↑"));
+  program->Table().SetCheckState(1, 1);
+  program->Table().SetColumnTitle(kColKeyword, Gbk("关键词↑"));
 
   // Closed normally: nothing is asked, and the list is kept.
   dialogs.yesAnswer = true;
   Restart();
   EXPECT_EQ(dialogs.questions, QStringList{U("恢复上次的 2 行关键词？")});
   EXPECT_EQ(Keywords(), (QStringList{U("连衣裙"), U("长裙")}));
-  EXPECT_EQ(program->List().GetCheckState(1), 1);
-  EXPECT_EQ(program->List().GetColumnTitle(kColKeyword), Gbk("关键词↑"));
+  EXPECT_EQ(program->Table().GetCheckState(1), 1);
+  EXPECT_EQ(program->Table().GetColumnTitle(kColKeyword), Gbk("关键词↑"));
 
   // Restored is not saved: asked again; No forgets it for good.
   dialogs.yesAnswer = false;
@@ -162,9 +161,9 @@ TEST_F(LongRunTest, AListRestoredOffTheUiThreadLosesNothingToACloseOrToRowsAdded
     KeywordRow cells;
     cells[kColNumber] = std::to_string(i + 1);
     cells[kColKeyword] = "k" + std::to_string(i);
-    program->List().AppendFullRow(cells);
+    program->Table().AppendFullRow(cells);
   }
-  program->List().SetCheckState(kRows - 1, 1);
+  program->Table().SetCheckState(kRows - 1, 1);
   QStringList expected;
   for (int i = 0; i < kRows; ++i) expected << U("k%1").arg(i);
   dialogs.yesAnswer = true;
@@ -189,13 +188,13 @@ TEST_F(LongRunTest, AListRestoredOffTheUiThreadLosesNothingToACloseOrToRowsAdded
     KeywordRow cells;
     cells[kColNumber] = "1";
     cells[kColKeyword] = "new";
-    program->List().AppendFullRow(cells);
+    program->Table().AppendFullRow(cells);
   }
   ASSERT_TRUE(WaitUntil([&] { return !program->Restoring(); }));
   EXPECT_EQ(dialogs.questions, QStringList{U("恢复上次的 %1 行关键词？").arg(kRows)});
   EXPECT_TRUE(program->KeepsList());
   EXPECT_EQ(Keywords(), QStringList{U("new")} + expected);
-  EXPECT_EQ(program->List().GetCheckState(kRows), 1);
+  EXPECT_EQ(program->Table().GetCheckState(kRows), 1);
 
   // Both are on disk: the next start offers them all, and the one after that again.
   for (int start = 0; start < 2; ++start) {
@@ -203,7 +202,7 @@ TEST_F(LongRunTest, AListRestoredOffTheUiThreadLosesNothingToACloseOrToRowsAdded
     Restart();
     EXPECT_EQ(dialogs.questions, QStringList{U("恢复上次的 %1 行关键词？").arg(kRows + 1)});
     EXPECT_EQ(Keywords(), QStringList{U("new")} + expected);
-    EXPECT_EQ(program->List().GetCheckState(kRows), 1);
+    EXPECT_EQ(program->Table().GetCheckState(kRows), 1);
   }
 }
 

@@ -33,17 +33,18 @@ struct Cells {
 class OpportunityMapTest : public ProgramFixture {
  protected:
   ResultListModel& model() { return program->List(); }
+  KeywordTable& table() { return program->Table(); }
 
   void Fill(const std::vector<Cells>& rows) {
     for (const Cells& row : rows) {
       KeywordRow cells;
-      cells[kColNumber] = std::to_string(model().RowCount() + 1);
+      cells[kColNumber] = std::to_string(table().RowCount() + 1);
       cells[kColKeyword] = Gbk(row.keyword);
       cells[kColPopularity] = NumberToText(row.popularity);
       cells[kColCompetition] = NumberToText(row.competition);
       cells[kColConversion] = row.conversion;
       cells[kColClickPrice] = row.clickPrice;
-      model().AppendFullRow(cells);
+      table().AppendFullRow(cells);
     }
     model().FlushAppends();
   }
@@ -100,7 +101,7 @@ class OpportunityMapTest : public ProgramFixture {
   }
   std::vector<int> Checks() {
     std::vector<int> states;
-    for (int row = 0; row < model().RowCount(); ++row) states.push_back(model().GetCheckState(row));
+    for (int row = 0; row < table().RowCount(); ++row) states.push_back(table().GetCheckState(row));
     return states;
   }
 
@@ -124,7 +125,7 @@ TEST_F(OpportunityMapTest, ClickingAPointSelectsItsRowAndScrollsItIntoView) {
   const int row = 287;
   const QPoint spot = At(map, std::pow(10, 1 + (row % 20) * 0.2), std::pow(10, (row / 20) * 0.2));
   QTest::mouseClick(map.Map()->viewport(), Qt::LeftButton, {}, spot);
-  EXPECT_EQ(model().GetCurrentSelection(), row);
+  EXPECT_EQ(model().CurrentSelection(), row);
   ResultView* list = window().List();
   ASSERT_TRUE(WaitUntil([&] {
     return list->viewport()->rect().intersects(list->visualRect(list->ShownRows().ViewIndex(row)));
@@ -132,25 +133,25 @@ TEST_F(OpportunityMapTest, ClickingAPointSelectsItsRowAndScrollsItIntoView) {
   EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), row);
 
   // A click beside every point selects nothing new.
-  model().SetCurrentSelection(3);
+  model().SelectRow(3);
   QTest::mouseClick(map.Map()->viewport(), Qt::LeftButton, {}, spot + QPoint(20, 0));
-  EXPECT_EQ(model().GetCurrentSelection(), 3);
+  EXPECT_EQ(model().CurrentSelection(), 3);
 }
 
 TEST_F(OpportunityMapTest, ClickFindsTheRowAfterRowsAboveItWereDeleted) {
   FillGrid(5, 5);
   OpportunityWindow& map = Open();
   const QPoint spot = At(map, std::pow(10, 1 + 4 * 0.2), std::pow(10, 4 * 0.2));  // r24
-  model().DeleteRows({0, 1});  // the map has not followed yet
+  table().DeleteRows({0, 1});  // the map has not followed yet
   QTest::mouseClick(map.Map()->viewport(), Qt::LeftButton, {}, spot);
-  EXPECT_EQ(model().GetCurrentSelection(), 22);
-  EXPECT_EQ(model().GetCellText(22, kColKeyword), "r24");
+  EXPECT_EQ(model().CurrentSelection(), 22);
+  EXPECT_EQ(table().GetCellText(22, kColKeyword), "r24");
 }
 
 TEST_F(OpportunityMapTest, DraggingARectangleChecksTheRowsInsideIt) {
   FillGrid(5, 5);
   Fill({{"off the map", 0, 5, "2%", "1"}});  // row 25
-  model().SetCheckState(0, 1);               // outside the rectangle: stays checked
+  table().SetCheckState(0, 1);               // outside the rectangle: stays checked
   OpportunityWindow& map = Open();
   // Around the middle 3 × 3 block: columns and rows 1..3, half a step beyond.
   const QPoint from = At(map, std::pow(10, 1 + 0.1), std::pow(10, 3 * 0.2 + 0.1));
@@ -171,7 +172,7 @@ TEST_F(OpportunityMapTest, CheckProfitableChecksExactlyTheProfitableRows) {
         {"cheap", 300, 10, "10%", "0.5"},      // break-even 5: profitable
         {"no price", 400, 10, "10%", ""},      // not on the map
         {"no rate", 500, 10, "0%", "0.01"}});  // not on the map
-  model().SetCheckStates({0, 1, 0, 1, 1});
+  table().SetCheckStates({0, 1, 0, 1, 1});
   OpportunityWindow& map = Open();
   Type(map, "客单价", "１００");  // full-width digits read as ASCII
   Type(map, "毛利率", "50%");
@@ -190,7 +191,7 @@ TEST_F(OpportunityMapTest, CheckProfitableChecksExactlyTheProfitableRows) {
   Type(map, "毛利率", "五十");
   ASSERT_TRUE(WaitUntil([&] { return !LabelText(map, "毛利率提示").isEmpty(); }));
   EXPECT_EQ(LabelText(map, "毛利率提示"), QStringLiteral("只能填数字，如 35 即 35%"));
-  model().SetCheckStates({0, 1, 0, 1, 1});
+  table().SetCheckStates({0, 1, 0, 1, 1});
   Press(map, "勾选可盈利的词");
   EXPECT_EQ(Checks(), (std::vector<int>{0, 1, 0, 1, 1}));
   EXPECT_EQ(map.Assessment().profitableCount, 0);
@@ -247,7 +248,7 @@ TEST_F(OpportunityMapTest, MapFollowsRowsAddedAndDeleted) {
   Fill({{"new", 50, 5, "3%", "1"}, {"blank", 0, 0, "", ""}});
   ASSERT_TRUE(WaitUntil([&] { return map.Points().points.size() == 4u; }));
   EXPECT_EQ(map.Points().leftOut, 1);
-  model().DeleteRows({0, 1});
+  table().DeleteRows({0, 1});
   ASSERT_TRUE(WaitUntil([&] { return map.Points().points.size() == 2u; }));
   EXPECT_EQ(map.Points().points[0].keyword, "r2");
 }

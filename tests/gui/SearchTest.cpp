@@ -13,7 +13,6 @@
 #include "FakeRelatedWordService.h"
 #include "GateSleeper.h"
 #include "ProgramFixture.h"
-#include "app/WindowControls.h"
 #include "gui/GuiText.h"
 
 namespace kwq::gui {
@@ -39,15 +38,15 @@ class SearchTest : public ProgramFixture {
                 .marketTrendHost = service.Host(),
                 .analyticsPortalHost = "127.0.0.1:9"},
           chosen);
-    program->State().token.Set("tok");
+    program->UserSession().SetToken("tok");
   }
-  void SignIn() { control<QPushButton>("按钮2")->setText(U("登录成功")); }
+  void SignIn() { program->UserSession().MarkSignedIn(); }
   void TypeSeeds(const char* lines) { control<QPlainTextEdit>("编辑框2")->setPlainText(U(lines)); }
   void ClickSearch() { QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton); }
   void Choose(MainWindow::MenuItem item) { window().MenuAction(item)->trigger(); }
   QStringList Keywords() {
     QStringList keywords;
-    for (const Text& keyword : program->List().ReadColumn(kColKeyword))
+    for (const Text& keyword : program->Table().ReadColumn(kColKeyword))
       keywords << ToQString(keyword);
     return keywords;
   }
@@ -99,11 +98,11 @@ TEST_F(SearchTest, PauseContinueAndStopFromTheListMenu) {
   ClickSearch();
   ASSERT_TRUE(WaitUntil([&] { return sleeper.Pauses() == 1; }));
   Choose(MainWindow::kPause);
-  EXPECT_EQ(program->State().pauseRequested.load(), 1);
+  EXPECT_EQ(program->Search().pauseRequested.load(), 1);
   // A request that arrives while the pause stands is the fault this looks for.
   std::atomic<bool> requestedWhilePaused{false};
   service.OnRequest([&](int) {
-    if (program->State().pauseRequested.load() == 1) requestedWhilePaused = true;
+    if (program->Search().pauseRequested.load() == 1) requestedWhilePaused = true;
   });
   sleeper.Open();
   // Paused at the next seed keyword, before asking for it.
@@ -112,19 +111,19 @@ TEST_F(SearchTest, PauseContinueAndStopFromTheListMenu) {
   EXPECT_EQ(statusText(), U("已经暂停获取"));
 
   Choose(MainWindow::kResume);
-  EXPECT_EQ(program->State().pauseRequested.load(), 0);
+  EXPECT_EQ(program->Search().pauseRequested.load(), 0);
   EXPECT_FALSE(requestedWhilePaused);
   service.OnRequest({});
   ASSERT_TRUE(WaitUntil([&] { return Finished(); }));
   EXPECT_EQ(service.Requests().size(), 3u);
 
   // A new run stops at the next seed keyword once 停止 is chosen.
-  program->List().DeleteAllRows();
+  program->Table().DeleteAllRows();
   sleeper.Shut();
   ClickSearch();
   ASSERT_TRUE(WaitUntil([&] { return sleeper.Pauses() == 4; }));
   Choose(MainWindow::kStop);
-  EXPECT_EQ(program->State().stopRequested.load(), 1);
+  EXPECT_EQ(program->Search().stopRequested.load(), 1);
   sleeper.Open();
   ASSERT_TRUE(WaitUntil([&] { return Finished() && program->Workers().Running() == 0; }));
   EXPECT_EQ(service.Requests().size(), 4u);
@@ -198,7 +197,7 @@ TEST_P(CloseMidRunTest, EndsTheRunAndLeavesNothingBehind) {
   ClickSearch();
   switch (GetParam()) {
     case RunPoint::kDelay:
-      ASSERT_TRUE(WaitUntil([&] { return program->List().RowCount() == 3; }));
+      ASSERT_TRUE(WaitUntil([&] { return program->Table().RowCount() == 3; }));
       break;
     case RunPoint::kTransfer:
       ASSERT_TRUE(WaitUntil([&] { return hold->waiting.load() == 1; }));
@@ -210,7 +209,7 @@ TEST_P(CloseMidRunTest, EndsTheRunAndLeavesNothingBehind) {
   EXPECT_EQ(program->Workers().Running(), 1);
 
   window().close();
-  EXPECT_TRUE(program->State().wake.Closing());
+  EXPECT_TRUE(program->Wake().Closing());
   // What main() does after its loop ends: join the workers, then tear everything down.
   program->Shutdown();
   EXPECT_EQ(program->Workers().Running(), 0);

@@ -69,7 +69,7 @@ class TrendWindowTest : public ProgramFixture {
     ASSERT_EQ(program->History()->Record({Gbk("种子"), 0, 0, DateOfDay(day)}, answered), "");
   }
   void Fill(std::initializer_list<std::pair<const char*, bool>> rows) {
-    ResultListModel& list = program->List();
+    KeywordTable& list = program->Table();
     for (const auto& [keyword, checked] : rows) {
       KeywordRow cells;
       cells[kColNumber] = std::to_string(list.RowCount() + 1);
@@ -78,7 +78,7 @@ class TrendWindowTest : public ProgramFixture {
       const int index = list.AppendFullRow(cells);
       if (checked) list.SetCheckState(index, 1);
     }
-    list.FlushAppends();
+    program->List().FlushAppends();
   }
   // The usual history: a +75 %, b -12.5 %, c +20 %, d new in the later run, e once earlier.
   void UsualHistory() {
@@ -108,8 +108,8 @@ class TrendWindowTest : public ProgramFixture {
   }
   QList<int> CheckedRows() {
     QList<int> rows;
-    for (int row = 0; row < program->List().RowCount(); ++row) {
-      if (program->List().GetCheckState(row) == 1) rows << row;
+    for (int row = 0; row < program->Table().RowCount(); ++row) {
+      if (program->Table().GetCheckState(row) == 1) rows << row;
     }
     return rows;
   }
@@ -151,7 +151,7 @@ TEST_F(TrendWindowTest, MenuItemAndCtrlTOpenTheWindowWithEachKeywordsTrend) {
 
 TEST_F(TrendWindowTest, OnlyCheckedRowsWhenAnyAreChecked) {
   UsualHistory();
-  program->List().SetCheckState(1, 1);
+  program->Table().SetCheckState(1, 1);
   TrendWindow* trend = OpenByMenu();
   EXPECT_EQ(Texts(trend).keys(), QStringList{U("b")});
 }
@@ -215,9 +215,9 @@ TEST_F(TrendWindowTest, SortingKeepsTheSelectedRowAndFollowsTheHeader) {
 
 TEST_F(TrendWindowTest, CheckRisingRowsChecksThoseAtOrAboveThePercentage) {
   UsualHistory();
-  program->List().SetCheckState(1, 1);  // b, falling: stays checked
+  program->Table().SetCheckState(1, 1);  // b, falling: stays checked
   TrendWindow* trend = OpenByMenu();
-  program->List().SetCheckState(1, 1);
+  program->Table().SetCheckState(1, 1);
   struct Case {
     const char* percent;
     QList<int> checked;
@@ -227,10 +227,10 @@ TEST_F(TrendWindowTest, CheckRisingRowsChecksThoseAtOrAboveThePercentage) {
   trend->findChild<QPushButton*>(U("勾选上升的词"))->click();
   EXPECT_EQ(CheckedRows(), QList<int>{1});
 
-  program->List().SetCheckState(1, 0);
+  program->Table().SetCheckState(1, 0);
   trend->Refresh();
   ASSERT_TRUE(WaitUntil([&] { return !trend->Busy(); }));
-  program->List().SetCheckState(4, 1);  // e: no change, stays checked
+  program->Table().SetCheckState(4, 1);  // e: no change, stays checked
   for (const Case& c : {Case{"20", {0, 2, 4}}, Case{"80", {0, 2, 4}}, Case{"-50", {0, 1, 2, 4}}}) {
     SCOPED_TRACE(c.percent);
     trend->RiseEdit()->setText(U(c.percent));

@@ -79,7 +79,7 @@ TEST(UiThreadTest, ClosingFreesAWaitingWorkerAndDropsItsCall) {
 // not pass for a real answer (0 is a valid row).
 struct ClosingCase {
   const char* name;
-  std::function<int(AppContext&)> call;
+  std::function<int(Program&)> call;
   int expected;
 };
 
@@ -88,14 +88,13 @@ void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 class ClosingCallTest : public ProgramFixture, public testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(ClosingCallTest, AnswersNothingRatherThanARow) {
-  AppContext& context = program->Context();
-  context.list.AppendFullRow(KeywordRow{"1", "w0", "10"});
-  context.list.AppendFullRow(KeywordRow{"2", "w1", "20"});
-  context.list.SetCurrentSelection(0);
-  context.list.SetCheckState(0, 1);
-  program->State().wake.Close();
+  KeywordTable& table = program->Table();
+  table.AppendFullRow(KeywordRow{"1", "w0", "10"});
+  table.AppendFullRow(KeywordRow{"2", "w1", "20"});
+  table.SetCheckState(0, 1);
+  program->Wake().Close();
   int result = 12345;
-  std::thread worker([&] { result = GetParam().call(context); });
+  std::thread worker([&] { result = GetParam().call(*program); });
   worker.join();
   EXPECT_EQ(result, GetParam().expected);
 }
@@ -103,38 +102,36 @@ TEST_P(ClosingCallTest, AnswersNothingRatherThanARow) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, ClosingCallTest,
     testing::Values(
-        ClosingCase{"FindKeyword", [](AppContext& c) { return c.list.FindKeyword("w0"); }, -1},
-        ClosingCase{"GetCurrentSelection",
-                    [](AppContext& c) { return c.list.GetCurrentSelection(); }, -1},
-        ClosingCase{"GetCheckState", [](AppContext& c) { return c.list.GetCheckState(0); }, -1},
+        ClosingCase{"FindKeyword", [](Program& p) { return p.Table().FindKeyword("w0"); }, -1},
+        ClosingCase{"GetCheckState", [](Program& p) { return p.Table().GetCheckState(0); }, -1},
         ClosingCase{"AppendFullRow",
-                    [](AppContext& c) {
-                      return c.list.AppendFullRow(KeywordRow{"3", "w2"});
+                    [](Program& p) {
+                      return p.Context().rows.AppendFullRow(KeywordRow{"3", "w2"});
                     },
                     -1},
-        ClosingCase{"AppendRowIfNewKeyword",
-                    [](AppContext& c) {
-                      return c.list.AppendRowIfNewKeyword(KeywordRow{"3", "w2"});
+        ClosingCase{"AppendRowsIfNewKeyword",
+                    [](Program& p) {
+                      return static_cast<int>(
+                          p.Table().AppendRowsIfNewKeyword({KeywordRow{"3", "w2"}}, 3).size());
                     },
-                    -1},
+                    0},
         ClosingCase{"AppendPackedRowsIfNewKeyword",
-                    [](AppContext& c) {
+                    [](Program& p) {
                       std::vector<PackedCells> rows;
                       rows.emplace_back(KeywordRow{"", "w2"});
                       return static_cast<int>(
-                          c.list.AppendPackedRowsIfNewKeyword(std::move(rows), 3).size());
+                          p.Context().rows.AppendPackedRowsIfNewKeyword(std::move(rows), 3).size());
                     },
                     0},
-        ClosingCase{"AppendRow", [](AppContext& c) { return c.list.AppendRow("3"); }, -1},
-        ClosingCase{"RowCount", [](AppContext& c) { return c.list.RowCount(); }, 0},
+        ClosingCase{"RowCount", [](Program& p) { return p.Table().RowCount(); }, 0},
         ClosingCase{"DeleteRowsWhere",
-                    [](AppContext& c) {
+                    [](Program& p) {
                       return static_cast<int>(
-                          c.list.DeleteRowsWhere([](const KeywordRow&) { return true; }).size());
+                          p.Table().DeleteRowsWhere([](const KeywordRow&) { return true; }).size());
                     },
                     0},
-        ClosingCase{"GetComboIndex",
-                    [](AppContext& c) { return c.window.GetComboIndex(control::kDelay); }, -1}),
+        ClosingCase{"ReadSearchOrder", [](Program& p) { return p.Context().order().delayIndex; },
+                    -1}),
     [](const testing::TestParamInfo<ClosingCase>& info) { return std::string(info.param.name); });
 
 using WorkerMessageTest = ProgramFixture;
@@ -166,7 +163,7 @@ TEST_F(WorkerMessageTest, WorkerWaitsForItsBoxWhileTheUiThreadGoesOn) {
   dialogs.closeWorkerBoxesAtOnce = false;
   std::atomic<bool> returned{false};
   std::thread worker([&] {
-    program->Context().window.ShowMessage(Gbk("筛选完成"));
+    program->Context().reports.ShowMessage(Gbk("筛选完成"));
     returned = true;
   });
   ASSERT_TRUE(WaitUntil([&] { return !dialogs.openBoxes.empty(); }));
@@ -187,8 +184,8 @@ TEST_F(WorkerMessageTest, StatusTextsFromAWorkerArriveInOrderAndTheLastIsPainted
   QLabel* label = control<QLabel>("透明标签5");
   Text seenAfter;
   ASSERT_TRUE(RunOnWorker([&] {
-    for (int i = 1; i <= 500; ++i) program->Context().window.SetStatusText(std::to_string(i));
-    seenAfter = program->Context().window.GetCaption(control::kStatusLine);
+    for (int i = 1; i <= 500; ++i) program->Context().reports.SetStatusText(std::to_string(i));
+    seenAfter = program->Controls().GetCaption(control::kStatusLine);
   }));
   EXPECT_EQ(seenAfter, "500");
   EXPECT_EQ(statusText(), QStringLiteral("500"));

@@ -31,15 +31,16 @@ class UndoFindTest : public ProgramFixture {
   void Fill(const std::vector<std::pair<std::string, std::string>>& rows) {
     for (const auto& [keyword, popularity] : rows) {
       KeywordRow cells;
-      cells[kColNumber] = std::to_string(model().RowCount() + 1);
+      cells[kColNumber] = std::to_string(table().RowCount() + 1);
       cells[kColKeyword] = Gbk(keyword);
       cells[kColPopularity] = popularity;
-      const int row = model().AppendFullRow(cells);
-      model().SetCheckState(row, row % 2);
+      const int row = table().AppendFullRow(cells);
+      table().SetCheckState(row, row % 2);
     }
     model().FlushAppends();
   }
   ResultListModel& model() { return program->List(); }
+  KeywordTable& table() { return program->Table(); }
   ResultView* view() { return window().List(); }
   FindBar* bar() { return window().Finder(); }
   QLabel* note() { return control<QLabel>("撤销提示"); }
@@ -63,33 +64,33 @@ TEST_F(UndoFindTest, ClearWithUndoTakesRowsNotYetShown) {
   KeywordRow late;
   late[kColNumber] = "3";
   late[kColKeyword] = "c";
-  model().AppendFullRow(late);  // not yet announced to the view
-  const std::vector<ListRow> before = model().ReadRows();
+  table().AppendFullRow(late);  // not yet announced to the view
+  const std::vector<ListRow> before = table().ReadRows();
   ASSERT_EQ(before.size(), 3u);
 
   window().MenuAction(MainWindow::kClearList)->trigger();
-  EXPECT_EQ(model().RowCount(), 0);
+  EXPECT_EQ(table().RowCount(), 0);
   EXPECT_EQ(view()->model()->rowCount(), 0);
   EXPECT_EQ(note()->text(), U("已删除 3 行，按 Ctrl+Z 撤销"));
 
   window().UndoAction()->trigger();
-  EXPECT_EQ(model().ReadRows(), before);
+  EXPECT_EQ(table().ReadRows(), before);
   EXPECT_EQ(Shown(), (QStringList{U("a"), U("b"), U("c")}));
 }
 
 TEST_F(UndoFindTest, CtrlZAfterClearBringsBackEveryRowAndTheNoteGoesWithTheNextCommand) {
   Fill({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}, {"e", "5"}});
-  const std::vector<ListRow> before = model().ReadRows();
+  const std::vector<ListRow> before = table().ReadRows();
   view()->setFocus();
 
   window().MenuAction(MainWindow::kClearList)->trigger();
-  EXPECT_EQ(model().RowCount(), 0);
+  EXPECT_EQ(table().RowCount(), 0);
   ASSERT_TRUE(note()->isVisible());
   EXPECT_EQ(note()->text(), U("已删除 5 行，按 Ctrl+Z 撤销"));
   EXPECT_TRUE(dialogs.messages.isEmpty()) << "清空 says nothing, as before";
 
   Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(model().ReadRows(), before);
+  EXPECT_EQ(table().ReadRows(), before);
   EXPECT_EQ(Shown(), (QStringList{U("a"), U("b"), U("c"), U("d"), U("e")}));
   EXPECT_FALSE(note()->isVisible());
 
@@ -98,7 +99,7 @@ TEST_F(UndoFindTest, CtrlZAfterClearBringsBackEveryRowAndTheNoteGoesWithTheNextC
   EXPECT_EQ(Shown(), (QStringList{U("a"), U("c"), U("e")}));
   EXPECT_FALSE(note()->isVisible()) << "删除勾选 leaves no note";
   window().UndoAction()->trigger();
-  EXPECT_EQ(model().ReadRows(), before);
+  EXPECT_EQ(table().ReadRows(), before);
   EXPECT_EQ(Shown(), (QStringList{U("a"), U("b"), U("c"), U("d"), U("e")}));
 }
 
@@ -106,19 +107,19 @@ TEST_F(UndoFindTest, AFilterRemovingMoreThanAHundredRowsLeavesTheNoteAndIsUndone
   std::vector<std::pair<std::string, std::string>> rows;
   for (int i = 0; i < 150; ++i) rows.push_back({"k" + std::to_string(i), std::to_string(i)});
   Fill(rows);
-  const std::vector<ListRow> before = model().ReadRows();
+  const std::vector<ListRow> before = table().ReadRows();
   window().ShowFilterPanel();
   control<QLineEdit>("编辑框4")->setText(QStringLiteral("120"));
   QTest::mouseClick(control<QPushButton>("按钮3"), Qt::LeftButton);
   ASSERT_TRUE(WaitUntil([&] { return program->Workers().Running() == 0; }));
   EXPECT_EQ(dialogs.messages, QStringList{U("筛选完成")});
-  EXPECT_EQ(model().RowCount(), 30);
+  EXPECT_EQ(table().RowCount(), 30);
   ASSERT_TRUE(note()->isVisible());
   EXPECT_EQ(note()->text(), U("已删除 120 行，按 Ctrl+Z 撤销"));
 
   view()->setFocus();
   Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(model().ReadRows(), before);
+  EXPECT_EQ(table().ReadRows(), before);
 }
 
 TEST_F(UndoFindTest, FindBarNarrowsAndWidensTheViewAndEscShowsEveryRow) {
@@ -174,7 +175,7 @@ TEST_F(UndoFindTest, FindBarNarrowsAndWidensTheViewAndEscShowsEveryRow) {
 // The rule while the view is narrowed: every command works on the whole list.
 TEST_F(UndoFindTest, CommandsWorkOnTheWholeListWhileTheViewIsNarrowed) {
   Fill({{"dress a", "1"}, {"shoes", "2"}, {"dress b", "3"}, {"hat", "4"}});
-  const std::vector<ListRow> before = model().ReadRows();
+  const std::vector<ListRow> before = table().ReadRows();
   view()->setFocus();
   Key(Qt::Key_F, Qt::ControlModifier);
   QTest::keyClicks(bar()->Box(), QStringLiteral("dress"));
@@ -182,14 +183,14 @@ TEST_F(UndoFindTest, CommandsWorkOnTheWholeListWhileTheViewIsNarrowed) {
 
   view()->setFocus();
   Key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);  // 全选
-  EXPECT_EQ(CheckedRows(model()), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(CheckedRows(table()), (std::vector<int>{0, 1, 2, 3}));
   Key(Qt::Key_Delete);  // 删除勾选, hidden rows included
-  EXPECT_EQ(model().RowCount(), 0);
+  EXPECT_EQ(table().RowCount(), 0);
   EXPECT_TRUE(Shown().isEmpty());
 
   Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(model().RowCount(), 4);
-  std::vector<ListRow> after = model().ReadRows();
+  EXPECT_EQ(table().RowCount(), 4);
+  std::vector<ListRow> after = table().ReadRows();
   for (ListRow& row : after) row.checkState = 0;  // 全选 is not undone, only the deletion
   std::vector<ListRow> expected = before;
   for (ListRow& row : expected) row.checkState = 0;
@@ -216,13 +217,13 @@ TEST_F(UndoFindTest, WindowKeysRunTheirCommandsAndTextBoxesKeepTheirOwn) {
   seeds->moveCursor(QTextCursor::Start);
   Key(Qt::Key_Delete);
   EXPECT_EQ(seeds->toPlainText(), QStringLiteral("b\nc"));
-  EXPECT_EQ(model().RowCount(), 2);
+  EXPECT_EQ(table().RowCount(), 2);
 
   view()->setFocus();
   Key(Qt::Key_Delete);  // row 1 is checked
-  EXPECT_EQ(model().RowCount(), 1);
+  EXPECT_EQ(table().RowCount(), 1);
   Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(model().RowCount(), 2);
+  EXPECT_EQ(table().RowCount(), 2);
   EXPECT_EQ(program->Undo().Size(), 0u);
 }
 

@@ -17,7 +17,7 @@
 #include "AnswerFixtures.h"
 #include "FakeRelatedWordService.h"
 #include "SearchHarness.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
@@ -61,8 +61,8 @@ class ConcurrencyTest : public ::testing::Test {
       service.SetAnswer(name, SeedAnswer(seed));
       seeds += name + "\r\n";
     }
-    window.SetEditText(control::kSeedKeywords, seeds);
-    window.SetEditText(control::kDeletionWords, kDeletionWord);
+    window.SetSeeds(seeds);
+    window.SetPanelBox(&FilterPanel::deletionWords, kDeletionWord);
   }
 
   // Whatever the interleaving: no keyword twice, and each row's cells are one word's.
@@ -101,9 +101,9 @@ class ConcurrencyTest : public ::testing::Test {
         if (random() % 8 == 0) ClearList(list);
         break;
       case 7:
-        PauseQuery(state);
+        PauseQuery(search);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ResumeQuery(state);
+        ResumeQuery(search);
         break;
       default:
         ExpectSound(list.ReadRows());
@@ -113,11 +113,12 @@ class ConcurrencyTest : public ::testing::Test {
 
   test::FakeRelatedWordService service;
   test::SearchHarness h{service.Host()};
-  test::FakeWindowControls& window = h.window;
-  AppState& state = h.state;
-  MemoryResultList& list = h.list;
+  test::FakeWindow& window = h.window;
+  SearchControl& search = h.search;
+  RunLock filterLock;
+  KeywordTable& list = h.list;
   WorkerThreads& workers = h.workers;
-  AppContext& ctx = h.ctx;
+  SearchContext& ctx = h.ctx;
 };
 
 TEST_F(ConcurrencyTest, SearchFilterAndListCommandsShareOneTable) {
@@ -134,7 +135,7 @@ TEST_F(ConcurrencyTest, SearchFilterAndListCommandsShareOneTable) {
     std::atomic<int> runs{0};
     std::thread filter([&] {
       while (searching.load()) {
-        FilterWorker(state, list, window);
+        FilterWorker({filterLock, window.PanelSource(), list, window});
         ++runs;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
@@ -176,7 +177,7 @@ TEST_F(ConcurrencyTest, SearchFilterAndListCommandsShareOneTable) {
               commands);
 
   // A last filter run at rest leaves the words without the digit, numbered from 1.
-  FilterWorker(state, list, window);
+  FilterWorker({filterLock, window.PanelSource(), list, window});
   const std::vector<ListRow> rows = list.ReadRows();
   ExpectSound(rows);
   for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -16,7 +16,7 @@
 #include "AnswerFixtures.h"
 #include "LocalServer.h"
 #include "SearchHarness.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "query/Codecs.h"
 #include "query/QueryWorker.h"
 #include "query/ResponseParser.h"
@@ -216,7 +216,7 @@ class FaultMatrixTest : public ::testing::Test {
 
     harness_.emplace(serviceHost, 1);
     test::SearchHarness& h = *harness_;
-    AppContext& ctx = h.ctx;
+    SearchContext& ctx = h.ctx;
     const auto hostFor = [&](std::size_t i) {
       return i < seeds.size() && seeds[i].fault == Fault::kRefused ? refusedHost : serviceHost;
     };
@@ -225,7 +225,7 @@ class FaultMatrixTest : public ::testing::Test {
     h.sleeper.onSleep = [&] { ctx.hosts.marketTrendHost = hostFor(h.sleeper.Requested().size()); };
     Text seedBox;
     for (const Seed& seed : seeds) seedBox += seed.keyword + "\r\n";
-    h.window.SetEditText(control::kSeedKeywords, seedBox);
+    h.window.SetSeeds(seedBox);
 
     QueryWorker(ctx);
 

@@ -18,10 +18,10 @@
 #include "AnswerFixtures.h"
 #include "FakeDesktop.h"
 #include "FakeSleeper.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "LocalHttpServer.h"
 #include "SecretValues.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "fileformats/Export.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
@@ -36,13 +36,13 @@ namespace kwq {
 namespace {
 
 // The window's texts written to stdout, as a console program would.
-void WriteToConsole(test::FakeWindowControls& window) {
+void WriteToConsole(test::FakeWindow& window) {
   window.onStatus = [](const Text& text) { std::printf("status: %s\n", GbkToUtf8(text).c_str()); };
   window.onMessage = [](const Text& text) {
     std::printf("message: %s\n", GbkToUtf8(text).c_str());
   };
-  window.onCaption = [](std::string_view control, const Text& caption) {
-    std::printf("caption %s: %s\n", std::string(control).c_str(), GbkToUtf8(caption).c_str());
+  window.onCaption = [](const Text& caption) {
+    std::printf("caption: %s\n", GbkToUtf8(caption).c_str());
   };
 }
 
@@ -111,13 +111,16 @@ int Run() {
   jar.Add(SessionCookie(kScriptCookieName, kScriptCookieValue, false));
 
   Hosts hosts{"http://", portal.Host() + "/mc", portal.Host(), 5};
-  AppState state;
-  MemoryResultList list;
-  test::FakeWindowControls window;
+  WakeSignal wake;
+  SearchControl search{wake};
+  Session session;
+  KeywordTable list;
+  test::FakeWindow window;
   WriteToConsole(window);
-  for (std::string_view list : {control::kDelay, control::kPeriod, control::kDevice}) {
-    window.SetComboIndex(list, 0);
-  }
+  window.Watch(session);
+  window.SetDelay(0);
+  window.SetPeriod(0);
+  window.SetDevice(0);
   const std::filesystem::path desktopFolder = std::filesystem::path(home) / "Desktop";
   std::filesystem::create_directories(desktopFolder);
   test::FakeDesktop desktop;
@@ -126,20 +129,28 @@ int Run() {
   WorkerThreads workers;
   test::FakeSleeper sleeper;
   RunTracker tracker(SystemClock::Instance());
-  AppContext ctx{state,   list,    window, jar,     desktop, SystemClock::Instance(),
-                 sleeper, workers, hosts,  &tracker};
+  SearchContext ctx{search,
+                    session,
+                    window.OrderSource(),
+                    list,
+                    window,
+                    jar,
+                    SystemClock::Instance(),
+                    sleeper,
+                    workers,
+                    hosts,
+                    &tracker};
   auto opening = ListStore::Open(ProgramDataFolder());
   if (!opening.store) return 4;
   auto keeper =
       std::make_unique<ListKeeper>(*opening.store, list, [&] { return tracker.Unfinished(); });
   tracker.onSeedDone = [&] { keeper->WriteNow(); };
   keeper->Start();
-  window.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号"));
 
   const SignInResult signIn = FetchSignIn(jar, hosts);
-  if (!ApplySignIn(signIn, state, window)) return 3;
+  if (!ApplySignIn(signIn, session, window)) return 3;
 
-  window.SetEditText(control::kSeedKeywords, Gbk("连衣裙\r\n短裤\r\n"));
+  window.SetSeeds(Gbk("连衣裙\r\n短裤\r\n"));
   StartSearch(ctx);
   workers.JoinAll();
 
@@ -149,7 +160,8 @@ int Run() {
   ExportList(list, desktop, window);
   keeper.reset();
   opening.store.reset();
-  ProgramExit(state);
+  session.ForgetToken();
+  search.Forget();
 
   const int rows = list.RowCount();
   std::printf("rows: %d\n", rows);

@@ -86,8 +86,8 @@ TEST_F(HistorySearchTest, TwoRunsOnTwoDatesGiveTwoRecordsAndTheChange) {
 }
 
 TEST_F(HistorySearchTest, PeriodAndDeviceOfTheRunAreKept) {
-  h.window.SetComboIndex(control::kPeriod, 2);  // 最近30天
-  h.window.SetComboIndex(control::kDevice, 1);  // PC端
+  h.window.SetPeriod(2);  // 最近30天
+  h.window.SetDevice(1);  // PC端
   service.SetAnswer("s1", AnswerFor({"w1"}));
   Search("s1");
   EXPECT_EQ(Trend("w1", 2, 1).recordCount, 1);

@@ -28,7 +28,7 @@ class SortOrderTest : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortOrderTest, RowsComeOutInTheInsertionOrder) {
   const SortCase& c = GetParam();
-  MemoryResultList list;
+  KeywordTable list;
   FillColumn(list, kColPopularity, c.cells);
   SortRowsByColumn(list, kColPopularity, c.ascending);
   EXPECT_EQ(KeywordsUtf8(list), c.expected);
@@ -218,7 +218,7 @@ class SortByColumnTest : public ::testing::Test {
     for (const Text& cell : list.ReadColumn(kColPopularity)) out.push_back(cell);
     return out;
   }
-  MemoryResultList list;
+  KeywordTable list;
 };
 
 TEST_F(SortByColumnTest, ClicksAlternateDescendingAndAscending) {
@@ -260,48 +260,19 @@ TEST_F(SortByColumnTest, EmptyListStillChangesTheTitle) {
   EXPECT_EQ(list.GetColumnTitle(kColHeat), G("搜索热度↓"));
 }
 
-TEST_F(SortByColumnTest, RowAttributesTravelWithTheirRows) {
+TEST_F(SortByColumnTest, CheckStatesTravelWithTheirRows) {
   list.SetCheckState(1, 1);  // R2, 30
-  list.SetItemValue(2, 7);   // R3, 20
-  list.SetCellPicture(0, 4, 3);
   SortRowsByColumn(list, kColPopularity, false);
   const std::vector<ListRow> rows = list.ReadRows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].cells[kColNumber], "2");  // column 0 is not renumbered
   EXPECT_EQ(rows[0].cells[kColKeyword], "R2");
   EXPECT_EQ(rows[0].checkState, 1);
-  EXPECT_EQ(rows[1].itemValue, 7);
   EXPECT_EQ(rows[1].checkState, 0);
   EXPECT_EQ(rows[2].cells[kColNumber], "1");
-  EXPECT_EQ(list.GetCellPicture(2, 4), 3);
 }
 
-TEST_F(SortByColumnTest, SelectedRowStaysSelectedAndVisible) {
-  list.SetCurrentSelection(0);  // R1, 10
-  SortRowsByColumn(list, kColPopularity, false);
-  EXPECT_EQ(list.GetCurrentSelection(), 2);
-  EXPECT_EQ(list.GetCellText(2, kColKeyword), "R1");
-  EXPECT_EQ(list.LastScrolledRow(), 2);
-  EXPECT_EQ(list.GetItemValue(2), 1);
-}
-
-TEST_F(SortByColumnTest, MarkLeftByAnEarlierSortDoesNotTakeTheSelection) {
-  list.SetCurrentSelection(1);  // R2, 30: marked with item value 1 by this sort
-  SortRowsByColumn(list, kColPopularity, true);
-  list.SetCurrentSelection(0);  // now R1, 10, which the descending sort puts below R2
-  SortRowsByColumn(list, kColPopularity, false);
-  EXPECT_EQ(list.GetItemValue(0), 1);  // R2 still carries its old mark
-  EXPECT_EQ(list.GetCellText(list.GetCurrentSelection(), kColKeyword), "R1");
-  SortRowsByColumn(list, kColPopularity, true);
-  EXPECT_EQ(list.GetCellText(list.GetCurrentSelection(), kColKeyword), "R1");
-}
-
-TEST_F(SortByColumnTest, SortWithoutSelectionWritesNoItemValue) {
-  SortRowsByColumn(list, kColPopularity, false);
-  for (const ListRow& row : list.ReadRows()) EXPECT_EQ(row.itemValue, 0);
-  EXPECT_EQ(list.GetCurrentSelection(), -1);
-  EXPECT_EQ(list.LastScrolledRow(), -1);
-}
+// The selection and the item values are the window's: tests/gui/ResultListModelTest.cpp.
 
 }  // namespace
 }  // namespace kwq

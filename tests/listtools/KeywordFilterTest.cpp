@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "ListRows.h"
 #include "WaitFor.h"
 #include "text/Numbers.h"
@@ -16,7 +16,7 @@ namespace kwq {
 namespace {
 
 using test::AddRow;
-using test::FakeWindowControls;
+using test::FakeWindow;
 using test::G;
 using test::KeywordsUtf8;
 
@@ -29,7 +29,7 @@ struct Row {
 
 struct FilterCase {
   std::string name;
-  std::vector<std::pair<std::string_view, std::string>> boxes;  // control -> UTF-8 text
+  std::vector<std::pair<Text FilterPanel::*, std::string>> boxes;  // box -> UTF-8 text
   std::vector<Row> rows;
   std::vector<std::string> kept;  // keywords left, in order
   friend void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
@@ -39,7 +39,7 @@ class FilterCaseTest : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(FilterCaseTest, KeepsExactlyTheRowsWithinTheLimits) {
   const FilterCase& c = GetParam();
-  MemoryResultList list;
+  KeywordTable list;
   for (const Row& row : c.rows) {
     KeywordRow cells;
     cells[kColNumber] = "0";
@@ -49,15 +49,22 @@ TEST_P(FilterCaseTest, KeepsExactlyTheRowsWithinTheLimits) {
     cells[kColConversion] = row.conversion;
     AddRow(list, cells);
   }
-  FakeWindowControls window;
-  for (const auto& [control, text] : c.boxes) window.SetEditText(control, G(text));
-  AppState state;
-  FilterWorker(state, list, window);
+  FakeWindow window;
+  for (const auto& [box, text] : c.boxes) window.SetPanelBox(box, G(text));
+  RunLock lock;
+  FilterWorker({lock, window.PanelSource(), list, window});
   EXPECT_EQ(KeywordsUtf8(list), c.kept);
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("筛选完成")});
 }
 
-using namespace control;
+constexpr auto kMinConversion = &FilterPanel::minConversionRate;
+constexpr auto kMinPopularity = &FilterPanel::minSearchPopularity;
+constexpr auto kMinClickPrice = &FilterPanel::minClickPrice;
+constexpr auto kMaxClickPrice = &FilterPanel::maxClickPrice;
+constexpr auto kMinLength = &FilterPanel::minKeywordLength;
+constexpr auto kMaxLength = &FilterPanel::maxKeywordLength;
+constexpr auto kDeletionWords = &FilterPanel::deletionWords;
+
 INSTANTIATE_TEST_SUITE_P(
     Limits, FilterCaseTest,
     ::testing::Values(
@@ -128,13 +135,13 @@ TEST(SplitDeletionWordsTest, SplitsAtCrLfOnCharacterBoundaries) {
 }
 
 TEST(FilterWorkerTest, RenumbersFromOne) {
-  MemoryResultList list;
+  KeywordTable list;
   for (const char* number : {"7", "3", "9", "12"})
     AddRow(list, {number, "kw", "1", "", "", "", "", "1"});
-  FakeWindowControls window;
-  window.SetEditText(control::kMinPopularity, "0");
-  AppState state;
-  FilterWorker(state, list, window);
+  FakeWindow window;
+  window.SetPanelBox(&FilterPanel::minSearchPopularity, "0");
+  RunLock lock;
+  FilterWorker({lock, window.PanelSource(), list, window});
   EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3", "4"}));
 }
 
@@ -155,8 +162,8 @@ std::vector<Text> LiteralWords(const Text& text) {
 
 // The filter as the table has always been filtered: one row at a time through single-cell
 // reads and deletions, the word box read again for each row that passed the thresholds.
-void RowByRowFilter(ResultList& list, WindowControls& window) {
-  const FilterThresholds t = ReadFilterThresholds(window);
+void RowByRowFilter(KeywordTable& list, FakeWindow& window) {
+  const FilterThresholds t = ReadFilterThresholds(window.Panel());
   const int n = list.RowCount();
   int removed = 0;
   for (int i = 1; i <= n; ++i) {
@@ -169,7 +176,7 @@ void RowByRowFilter(ResultList& list, WindowControls& window) {
                 popularity - t.minSearchPopularity < -kTolerance ||
                 price - t.minClickPrice < -kTolerance || price - t.maxClickPrice > kTolerance ||
                 length < t.minKeywordLength || length > t.maxKeywordLength;
-    const Text words = window.GetEditText(control::kDeletionWords);
+    const Text words = window.Panel().deletionWords;
     if (!drop && !words.empty()) {
       for (const Text& word : LiteralWords(words)) {
         if (ContainsText(list.GetCellText(r, kColKeyword), word)) {
@@ -179,18 +186,20 @@ void RowByRowFilter(ResultList& list, WindowControls& window) {
       }
     }
     if (drop) {
-      list.DeleteRow(r);
+      list.DeleteRows({r});
       ++removed;
     }
   }
-  for (int j = 0; j < list.RowCount(); ++j) list.SetCellText(j, kColNumber, std::to_string(j + 1));
+  std::vector<Text> numbers;
+  for (int j = 0; j < list.RowCount(); ++j) numbers.push_back(std::to_string(j + 1));
+  list.WriteColumn(kColNumber, numbers);
 }
 
 TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
   std::mt19937 random(7);
   const char* const kSyllables[] = {"连", "衣", "裙", "a", "b", " ", "女", "夏"};
-  MemoryResultList fast;
-  MemoryResultList slow;
+  KeywordTable fast;
+  KeywordTable slow;
   for (int i = 0; i < 3000; ++i) {
     KeywordRow cells;
     cells[kColNumber] = std::to_string(i);
@@ -202,16 +211,16 @@ TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
     AddRow(fast, cells);
     AddRow(slow, cells);
   }
-  FakeWindowControls window;
-  window.SetEditText(control::kMinConversion, "1.5");
-  window.SetEditText(control::kMinPopularity, "20");
-  window.SetEditText(control::kMinClickPrice, "0.3");
-  window.SetEditText(control::kMaxClickPrice, "4");
-  window.SetEditText(control::kMinLength, "3");
-  window.SetEditText(control::kMaxLength, "9");
-  window.SetEditText(control::kDeletionWords, G("连衣\r\nb女\r\n"));
-  AppState state;
-  FilterWorker(state, fast, window);
+  FakeWindow window;
+  window.SetPanelBox(&FilterPanel::minConversionRate, "1.5");
+  window.SetPanelBox(&FilterPanel::minSearchPopularity, "20");
+  window.SetPanelBox(&FilterPanel::minClickPrice, "0.3");
+  window.SetPanelBox(&FilterPanel::maxClickPrice, "4");
+  window.SetPanelBox(&FilterPanel::minKeywordLength, "3");
+  window.SetPanelBox(&FilterPanel::maxKeywordLength, "9");
+  window.SetPanelBox(&FilterPanel::deletionWords, G("连衣\r\nb女\r\n"));
+  RunLock lock;
+  FilterWorker({lock, window.PanelSource(), fast, window});
   RowByRowFilter(slow, window);
   ASSERT_GT(fast.RowCount(), 0);
   ASSERT_LT(fast.RowCount(), 3000);
@@ -222,44 +231,44 @@ TEST(FilterWorkerTest, SameRowsAsTheRowByRowLoop) {
 }
 
 TEST(StartFilterTest, EmptyListAsksForASearchFirst) {
-  MemoryResultList list;
-  FakeWindowControls window;
-  AppState state;
+  KeywordTable list;
+  FakeWindow window;
+  RunLock lock;
   WorkerThreads workers;
-  StartFilter(state, list, window, workers);
+  StartFilter({lock, window.PanelSource(), list, window}, workers);
   EXPECT_EQ(workers.Running(), 0);
   workers.JoinAll();
   EXPECT_EQ(window.Messages(), std::vector<Text>{G("没有数据 请先搜索数据")});
 }
 
 TEST(StartFilterTest, NoThreadToRunOnIsReportedAndTheListKept) {
-  MemoryResultList list;
+  KeywordTable list;
   AddRow(list, {"1", "kw", "5"});
-  FakeWindowControls window;
-  window.SetEditText(control::kMinPopularity, "10");
-  AppState state;
+  FakeWindow window;
+  window.SetPanelBox(&FilterPanel::minSearchPopularity, "10");
+  RunLock lock;
   WorkerThreads workers([](std::function<void()>) -> std::thread {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   });
-  StartFilter(state, list, window, workers);
+  StartFilter({lock, window.PanelSource(), list, window}, workers);
   workers.JoinAll();
   EXPECT_EQ(window.Messages(), std::vector<Text>{Gbk(kThreadStartFailedMessage)});
   EXPECT_EQ(list.RowCount(), 1);
 }
 
 TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
-  MemoryResultList list;
+  KeywordTable list;
   for (const char* popularity : {"5", "50", "500"}) AddRow(list, {"9", "kw", popularity});
-  FakeWindowControls window;
-  window.SetEditText(control::kMinPopularity, "10");
-  AppState state;
+  FakeWindow window;
+  window.SetPanelBox(&FilterPanel::minSearchPopularity, "10");
+  RunLock lock;
   WorkerThreads workers;
   {
-    std::lock_guard hold(state.filterLock);  // an earlier run still holds the lock
-    StartFilter(state, list, window, workers);
-    StartFilter(state, list, window, workers);
+    std::lock_guard hold(lock);  // an earlier run still holds the lock
+    StartFilter({lock, window.PanelSource(), list, window}, workers);
+    StartFilter({lock, window.PanelSource(), list, window}, workers);
     // Both runs wait for the lock before they read or touch anything.
-    ASSERT_TRUE(test::WaitFor([&] { return state.filterLock.Waiting() == 2; }));
+    ASSERT_TRUE(test::WaitFor([&] { return lock.Waiting() == 2; }));
     EXPECT_EQ(list.RowCount(), 3);
     EXPECT_TRUE(window.Messages().empty());
   }
@@ -270,91 +279,74 @@ TEST(StartFilterTest, RunsWaitForTheFilterLockAndFollowEachOther) {
 }
 
 TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
-  // A list that appends a row (as a running search would) right after the run's deletion.
-  class AppendingList : public MemoryResultList {
-   public:
-    std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
-      std::vector<PlacedRow> deleted = MemoryResultList::DeleteRowsWhere(doomed);
-      if (!appended_) AppendFullRow(KeywordRow{"77", "late", "0"});
-      appended_ = true;
-      return deleted;
+  // A row appended (as a running search would) right after the run's deletion, before the
+  // run's next call on the table.
+  KeywordTable list;
+  struct : TableListener {
+    bool removed = false;
+    void RowsRemoved(const std::vector<int>& /*rows*/) override { removed = true; }
+  } deletion;
+  list.SetListener(&deletion);
+  bool appended = false;
+  list.SetCarrier([&](const std::function<void()>& work) {
+    work();
+    if (deletion.removed && !appended) {
+      appended = true;
+      list.AppendFullRow(KeywordRow{"77", "late", "0"});
     }
-
-   private:
-    bool appended_ = false;
-  } list;
+    return true;
+  });
   AddRow(list, {"5", "low", "1"});
   AddRow(list, {"8", "high", "50"});
-  FakeWindowControls window;
-  window.SetEditText(control::kMinPopularity, "10");
-  AppState state;
-  FilterWorker(state, list, window);
+  FakeWindow window;
+  window.SetPanelBox(&FilterPanel::minSearchPopularity, "10");
+  RunLock lock;
+  FilterWorker({lock, window.PanelSource(), list, window});
+  EXPECT_TRUE(appended);
   EXPECT_EQ(list.ReadColumn(kColKeyword), (std::vector<Text>{"high", "late"}));
   EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
 }
 
 // The seller reorders the rows (a click on a column title) before every call the run makes
-// on the list, so a decision made on one call and applied on another pairs the wrong rows.
-class SortedMeanwhileList : public MemoryResultList {
- public:
-  int RowCount() override {
-    Reorder();
-    return MemoryResultList::RowCount();
-  }
-  std::vector<Text> ReadColumn(int column) override {
-    Reorder();
-    return MemoryResultList::ReadColumn(column);
-  }
-  std::vector<ListRow> ReadRows() override {
-    Reorder();
-    return MemoryResultList::ReadRows();
-  }
-  Text GetCellText(int row, int column) override {
-    Reorder();
-    return MemoryResultList::GetCellText(row, column);
-  }
-  void DeleteRows(std::vector<int> rows) override {
-    Reorder();
-    MemoryResultList::DeleteRows(std::move(rows));
-  }
-  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed) override {
-    Reorder();
-    return MemoryResultList::DeleteRowsWhere(doomed);
-  }
-  void RenumberRows() override {
-    Reorder();
-    MemoryResultList::RenumberRows();
-  }
-
- private:
-  // The first row moves to the end.
-  void Reorder() {
-    std::vector<int> order(MemoryResultList::RowCount());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      order[i] = static_cast<int>((i + 1) % order.size());
+// on the table, so a decision made on one call and applied on another pairs the wrong rows.
+// The first row moves to the end each time.
+void SortBeforeEveryCall(KeywordTable& list, bool& sorting) {
+  list.SetCarrier([&list, &sorting](const std::function<void()>& work) {
+    if (!sorting) {
+      sorting = true;
+      std::vector<int> order(list.RowCount());
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int>((i + 1) % order.size());
+      }
+      list.PermuteRows(order);
+      sorting = false;
     }
-    MemoryResultList::PermuteRows(order);
-  }
-};
+    work();
+    return true;
+  });
+}
 
 TEST(StartFilterTest, ASortBetweenAnyTwoListCallsDeletesNoRowThatPassed) {
-  SortedMeanwhileList list;
+  KeywordTable list;
   // number, keyword, popularity, ..., click price, conversion
   AddRow(list, {"1", "a", "5", "", "", "", "", "1", "9%"});
   AddRow(list, {"2", "b", "50", "", "", "", "", "1", "9%"});
   AddRow(list, {"3", "c", "70", "", "", "", "", "9", "9%"});
   AddRow(list, {"4", "d", "500", "", "", "", "", "1", "9%"});
   AddRow(list, {"5", "e", "80", "", "", "", "", "1", "1%"});
-  FakeWindowControls window;
-  window.SetEditText(control::kMinPopularity, "10");  // a goes
-  window.SetEditText(control::kMaxClickPrice, "5");   // c goes
-  window.SetEditText(control::kMinConversion, "2");   // e goes
-  AppState state;
-  FilterWorker(state, list, window);
-  std::vector<Text> kept = list.MemoryResultList::ReadColumn(kColKeyword);
+  FakeWindow window;
+  window.SetPanelBox(&FilterPanel::minSearchPopularity, "10");  // a goes
+  window.SetPanelBox(&FilterPanel::maxClickPrice, "5");         // c goes
+  window.SetPanelBox(&FilterPanel::minConversionRate, "2");     // e goes
+  RunLock lock;
+  bool sorting = false;
+  SortBeforeEveryCall(list, sorting);
+  FilterWorker({lock, window.PanelSource(), list, window});
+  list.SetCarrier({});
+  std::vector<Text> kept = list.ReadColumn(kColKeyword);
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, (std::vector<Text>{"b", "d"}));
-  EXPECT_EQ(list.MemoryResultList::ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
+  EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FakeDesktop.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "ListRows.h"
 
 namespace kwq {
@@ -11,7 +11,7 @@ namespace {
 
 using test::AddRow;
 using test::FakeDesktop;
-using test::FakeWindowControls;
+using test::FakeWindow;
 using test::FillColumn;
 using test::G;
 
@@ -36,9 +36,9 @@ class SelectionTest : public ::testing::Test {
     OnRowCheckToggled(state, list, row, newState);
   }
 
-  MemoryResultList list;
-  AppState state;
-  FakeWindowControls window;
+  KeywordTable list;
+  RangeCheck state;
+  FakeWindow window;
   FakeDesktop desktop;
 };
 
@@ -92,8 +92,8 @@ TEST_F(SelectionTest, ClearKeepsTitlesAndRangeCheck) {
   ClearList(list);
   EXPECT_EQ(list.RowCount(), 0);
   EXPECT_EQ(list.GetColumnTitle(kColHeat), G("搜索热度↓"));
-  EXPECT_EQ(state.rangeCheckMode, 1);
-  EXPECT_EQ(state.rangeFirstRow, 1);
+  EXPECT_EQ(state.mode, 1);
+  EXPECT_EQ(state.firstRow, 1);
   ClearList(list);  // on an empty list: nothing happens
   EXPECT_EQ(list.RowCount(), 0);
 }
@@ -105,9 +105,9 @@ TEST_F(SelectionTest, RangeDownwardsChecksEveryRowBetween) {
   Click(2);
   Click(6);
   EXPECT_EQ(Checks(), (std::vector<int>{0, 0, 1, 1, 1, 1, 1, 0, 0}));
-  EXPECT_EQ(state.rangeCheckMode, 0);
-  EXPECT_EQ(state.rangeFirstRow, -1);
-  EXPECT_EQ(state.rangeSecondRow, -1);
+  EXPECT_EQ(state.mode, 0);
+  EXPECT_EQ(state.firstRow, -1);
+  EXPECT_EQ(state.secondRow, -1);
   // The range check is over: further clicks only tick their own rows.
   Click(7);
   Click(8);
@@ -121,7 +121,7 @@ TEST_F(SelectionTest, RangeUpwardsChecksOnlyItsEnds) {
   Click(6);
   Click(2);
   EXPECT_EQ(Checks(), (std::vector<int>{0, 0, 1, 0, 1, 0, 1, 0, 0}));
-  EXPECT_EQ(state.rangeCheckMode, 0);
+  EXPECT_EQ(state.mode, 0);
 }
 
 TEST_F(SelectionTest, UncheckingDuringARangeCheckDoesNotCount) {
@@ -129,11 +129,11 @@ TEST_F(SelectionTest, UncheckingDuringARangeCheckDoesNotCount) {
   SetChecks({0, 0, 0, 1, 0, 0, 0, 0, 0});
   BeginRangeCheck(state, window);
   Click(3);  // unchecks row 3: neither end
-  EXPECT_EQ(state.rangeFirstRow, -1);
+  EXPECT_EQ(state.firstRow, -1);
   Click(1);
   Click(1);  // unchecks row 1 again: not the second end
-  EXPECT_EQ(state.rangeFirstRow, 1);
-  EXPECT_EQ(state.rangeSecondRow, -1);
+  EXPECT_EQ(state.firstRow, 1);
+  EXPECT_EQ(state.secondRow, -1);
   BeginRangeCheck(state, window);  // choosing it again keeps the first end
   Click(4);
   EXPECT_EQ(Checks(), (std::vector<int>{0, 1, 1, 1, 1, 0, 0, 0, 0}));
@@ -144,7 +144,7 @@ TEST_F(SelectionTest, ClicksOutsideARangeCheckChangeNothingElse) {
   Click(0);
   Click(3);
   EXPECT_EQ(Checks(), (std::vector<int>{1, 0, 0, 1}));
-  EXPECT_EQ(state.rangeFirstRow, -1);
+  EXPECT_EQ(state.firstRow, -1);
 }
 
 }  // namespace

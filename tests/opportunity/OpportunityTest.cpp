@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CaseName.h"
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 
 namespace kwq {
 namespace {
@@ -34,7 +34,7 @@ void PrintTo(const CellCase& c, std::ostream* os) { *os << c.name; }
 class CellTest : public ::testing::TestWithParam<CellCase> {};
 
 TEST_P(CellTest, RowIsOnTheMapOrCountedAsLeftOut) {
-  MemoryResultList list;
+  KeywordTable list;
   list.AppendFullRow(GetParam().row);
   const OpportunityPoints read = ReadOpportunityPoints(list);
   EXPECT_EQ(read.points.size(), GetParam().onMap ? 1u : 0u);
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(ReadOpportunityPoints, KeepsRowIndexKeywordAndValues) {
-  MemoryResultList list;
+  KeywordTable list;
   list.AppendFullRow(Row("空行", "", "", "", ""));
   list.AppendFullRow(Row("连衣裙", "1200", "35.5", "3.25%", "0.8"));
   const OpportunityPoints read = ReadOpportunityPoints(list);
@@ -138,7 +138,7 @@ class ProfitTest : public ::testing::TestWithParam<ProfitCase> {};
 
 TEST_P(ProfitTest, ClickPaysOffAtOrBelowTheBreakEvenPrice) {
   const ProfitCase& c = GetParam();
-  MemoryResultList list;
+  KeywordTable list;
   list.AppendFullRow(Row("a", "100", "10", c.conversion, c.clickPrice));
   const OpportunityPoints read = ReadOpportunityPoints(list);
   ASSERT_EQ(read.points.size(), 1u);
@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     CaseName());
 
 TEST(Assess, CountsProfitableRowsSumsTheirPopularityAndChecksExactlyThem) {
-  MemoryResultList list;
+  KeywordTable list;
   list.AppendFullRow(Row("a", "1000", "10", "2%", "1"));     // break-even 1: profitable
   list.AppendFullRow(Row("b", "500", "10", "2%", "1.5"));    // not
   list.AppendFullRow(Row("c", "", "10", "2%", "0.1"));       // left out: no popularity
@@ -217,13 +217,13 @@ TEST(PointsToDraw, KeepsTheHighestConversionPerCellAmongTheCandidates) {
 }
 
 TEST(CurrentRow, FollowsTheKeywordWhenRowsMoved) {
-  MemoryResultList list;
+  KeywordTable list;
   for (const char* keyword : {"a", "b", "c"}) list.AppendFullRow(Row(keyword, "1", "1", "1%", "1"));
   const OpportunityPoints read = ReadOpportunityPoints(list);
   EXPECT_EQ(CurrentRow(list, read.points[2]), 2);
-  list.DeleteRow(0);
+  list.DeleteRows({0});
   EXPECT_EQ(CurrentRow(list, read.points[2]), 1);
-  list.DeleteRow(1);
+  list.DeleteRows({1});
   EXPECT_EQ(CurrentRow(list, read.points[2]), -1);
 }
 

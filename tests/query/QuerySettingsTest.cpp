@@ -5,13 +5,13 @@
 #include <set>
 
 #include "FakeClock.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 
 namespace kwq {
 namespace {
 
 using test::FakeClock;
-using test::FakeWindowControls;
+using test::FakeWindow;
 
 struct PeriodCase {
   int year;
@@ -26,10 +26,10 @@ class PeriodTest : public ::testing::TestWithParam<PeriodCase> {};
 
 TEST_P(PeriodTest, CalendarDaysEndingYesterday) {
   const PeriodCase& c = GetParam();
-  FakeWindowControls window;
-  window.SetComboIndex(control::kPeriod, c.periodIndex);
-  AppState state;
-  ReadQuerySettings(window, FakeClock::At(c.year, c.month, c.day), state);
+  FakeWindow window;
+  window.SetPeriod(c.periodIndex);
+  RequestValues state;
+  ReadQuerySettings(window.Order(), FakeClock::At(c.year, c.month, c.day), state);
   EXPECT_EQ(state.startDateText + "%7C" + state.endDateText, c.dateRange);
   EXPECT_EQ(state.recentDays, c.recentDays);
 }
@@ -43,16 +43,17 @@ INSTANTIATE_TEST_SUITE_P(Periods, PeriodTest,
                                                       "7"}));
 
 TEST(QuerySettingsTest, UnselectedListsKeepThePreviousRun) {
-  FakeWindowControls window;
-  window.SetComboIndex(control::kPeriod, 1);
-  window.SetComboIndex(control::kDevice, 2);
-  AppState state;
-  ReadQuerySettings(window, FakeClock::At(2024, 3, 6), state);
+  FakeWindow window;
+  window.SetPeriod(1);
+  window.SetDevice(2);
+  RequestValues state;
+  ReadQuerySettings(window.Order(), FakeClock::At(2024, 3, 6), state);
   EXPECT_EQ(state.deviceCode, "2");
 
-  window.SetComboIndex(control::kPeriod, -1);  // nothing selected
-  window.SetComboIndex(control::kDevice, -1);
-  const QuerySettings settings = ReadQuerySettings(window, FakeClock::At(2025, 7, 1), state);
+  window.SetPeriod(-1);  // nothing selected
+  window.SetDevice(-1);
+  const QuerySettings settings =
+      ReadQuerySettings(window.Order(), FakeClock::At(2025, 7, 1), state);
   EXPECT_EQ(settings.delayMs, 0);
   EXPECT_EQ(state.deviceCode, "2");
   EXPECT_EQ(state.recentDays, "7");
@@ -68,13 +69,14 @@ TEST(QuerySettingsTest, DelaysDeviceSwitchAndSeeds) {
     const char* deviceCode;
   };
   for (const Case& c : {Case{0, 3000, 0, "0"}, Case{1, 5000, 1, "1"}, Case{2, 8000, 2, "2"}}) {
-    FakeWindowControls window;
-    window.SetComboIndex(control::kDelay, c.delayIndex);
-    window.SetComboIndex(control::kDevice, c.deviceIndex);
-    if (c.delayIndex == 1) window.Tick(control::kSeedOnly);
-    window.SetEditText(control::kSeedKeywords, "a\r\n b ");
-    AppState state;
-    const QuerySettings settings = ReadQuerySettings(window, FakeClock::At(2024, 3, 6), state);
+    FakeWindow window;
+    window.SetDelay(c.delayIndex);
+    window.SetDevice(c.deviceIndex);
+    if (c.delayIndex == 1) window.SetSeedOnly();
+    window.SetSeeds("a\r\n b ");
+    RequestValues state;
+    const QuerySettings settings =
+        ReadQuerySettings(window.Order(), FakeClock::At(2024, 3, 6), state);
     EXPECT_EQ(settings.delayMs, c.delayMs) << c.delayIndex;
     EXPECT_EQ(state.deviceCode, c.deviceCode);
     EXPECT_EQ(settings.seedOnly, c.delayIndex == 1);
@@ -83,12 +85,12 @@ TEST(QuerySettingsTest, DelaysDeviceSwitchAndSeeds) {
 }
 
 TEST(QuerySettingsTest, SlowestDelayIsOneDrawPerRunInRange) {
-  FakeWindowControls window;
-  window.SetComboIndex(control::kDelay, 3);
-  AppState state;
+  FakeWindow window;
+  window.SetDelay(3);
+  RequestValues state;
   std::set<int> seen;
   for (int run = 0; run < 8; ++run) {
-    const int delay = ReadQuerySettings(window, FakeClock::At(2024, 3, 6), state).delayMs;
+    const int delay = ReadQuerySettings(window.Order(), FakeClock::At(2024, 3, 6), state).delayMs;
     EXPECT_GE(delay, 50000);
     EXPECT_LE(delay, 120000);
     seen.insert(delay);
@@ -117,21 +119,20 @@ TEST(SplitSeedKeywordsTest, LinesAtCrLf) {
 }
 
 TEST(BuildRelatedWordUrlTest, ByteForByte) {
-  FakeWindowControls window;
-  window.SetComboIndex(control::kPeriod, 1);  // 最近7天
-  window.SetComboIndex(control::kDevice, 0);  // 所有终端
-  AppState state;
-  state.token.Set("tok-123");
-  ReadQuerySettings(window, FakeClock::At(2024, 3, 6), state);
+  FakeWindow window;
+  window.SetPeriod(1);  // 最近7天
+  window.SetDevice(0);  // 所有终端
+  RequestValues state;
+  ReadQuerySettings(window.Order(), FakeClock::At(2024, 3, 6), state);
 
-  EXPECT_EQ(BuildRelatedWordUrl(state, Hosts{}, "%E5%A5%B3%E8%A3%85", "1709719200123"),
+  EXPECT_EQ(BuildRelatedWordUrl(state, "tok-123", Hosts{}, "%E5%A5%B3%E8%A3%85", "1709719200123"),
             "https://sycm.taobao.com/mc/searchword/relatedWord.json?dateRange=2024-2-28%7C2024-3-5"
             "&dateType=recent7&device=0&keyword=%E5%A5%B3%E8%A3%85&sycmToken=tok-123"
             "&_=1709719200123");
 
   // Empty pieces go in as they are.
-  AppState empty;
-  EXPECT_EQ(BuildRelatedWordUrl(empty, Hosts{"http://", "127.0.0.1:8/mc", ""}, "", "1"),
+  RequestValues empty;
+  EXPECT_EQ(BuildRelatedWordUrl(empty, "", Hosts{"http://", "127.0.0.1:8/mc", ""}, "", "1"),
             "http://127.0.0.1:8/mc/searchword/relatedWord.json?dateRange=%7C&dateType=recent"
             "&device=&keyword=&sycmToken=&_=1");
 }

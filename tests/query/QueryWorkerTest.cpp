@@ -56,8 +56,8 @@ bool LockIsFree(RunLock& lock) {
 class QueryWorkerTest : public ::testing::Test {
  protected:
   QueryWorkerTest() {
-    h.window.SetComboIndex(control::kPeriod, 1);  // 7 days
-    h.state.token.Set("tok-9");
+    h.window.SetPeriod(1);  // 7 days
+    h.session.SignIn("tok-9");
     service.SetAnswer("s1", AnswerFor({"w1", "w2", "w3"}));
     service.SetAnswer("s2", AnswerFor({"w2", "w4"}));
     service.SetAnswer("s3", AnswerFor({"w4", "w5", "w1"}));
@@ -80,13 +80,13 @@ class QueryWorkerTest : public ::testing::Test {
 
   test::FakeRelatedWordService service;
   test::SearchHarness h{service.Host()};
-  test::FakeWindowControls& window = h.window;
+  test::FakeWindow& window = h.window;
   test::FakeSleeper& sleeper = h.sleeper;
   test::CountingCookieStore& cookies = h.cookies;
-  AppState& state = h.state;
-  MemoryResultList& list = h.list;
+  SearchControl& search = h.search;
+  KeywordTable& list = h.list;
   WorkerThreads& workers = h.workers;
-  AppContext& ctx = h.ctx;
+  SearchContext& ctx = h.ctx;
 };
 
 TEST_F(QueryWorkerTest, OverlappingSeedsListEachWordOnceInOrderOfFirstMeeting) {
@@ -95,8 +95,8 @@ TEST_F(QueryWorkerTest, OverlappingSeedsListEachWordOnceInOrderOfFirstMeeting) {
       Answer(std::vector<Record>{
           {"w1", "12345.6", "2345.4", "0.0512", "0.3", "98765", "123", "0.0215"}, {"w2"}, {"w3"}}));
   // Flags left from earlier commands do not reach a new search.
-  StopQuery(state);
-  PauseQuery(state);
+  StopQuery(search);
+  PauseQuery(search);
   Search("  女装　\r\ns2\r\ns3");
 
   EXPECT_EQ(Column(kColNumber), (Texts{"1", "2", "3", "4", "5"}));
@@ -136,14 +136,14 @@ TEST_F(QueryWorkerTest, SecondRunNumbersFromOneAndSkipsKnownWords) {
 TEST_F(QueryWorkerTest, NoBuyOnSecondSeedKeepsEarlierRowsAndEndsTheRun) {
   service.SetAnswer("s2", AnswerFor({"w9"}) + R"({"msg":"No Buy"})");
   bool lockFreeAtMessage = false;
-  window.onMessage = [&](const Text&) { lockFreeAtMessage = LockIsFree(state.queryLock); };
+  window.onMessage = [&](const Text&) { lockFreeAtMessage = LockIsFree(search.lock); };
   Search("s1\r\ns2\r\ns3");
 
   EXPECT_EQ(Column(kColKeyword), (Texts{"w1", "w2", "w3"}));
   EXPECT_EQ(service.EncodedKeywords(), (Strings{"%73%31", "%73%32"}));
   EXPECT_EQ(window.Messages(), Texts{Gbk("您没有订购市场行情基础版  无法获取数据")});
   EXPECT_TRUE(lockFreeAtMessage);
-  EXPECT_TRUE(LockIsFree(state.queryLock));
+  EXPECT_TRUE(LockIsFree(search.lock));
   EXPECT_EQ(window.Statuses().back(), kFinished);
   EXPECT_EQ(sleeper.Requested(), Pauses(1));
 }
@@ -177,7 +177,7 @@ TEST_F(QueryWorkerTest, RefusedConnectionsAddNothingAndTheRunGoesOn) {
 }
 
 TEST_F(QueryWorkerTest, SeedOnlyModeListsTheSeedKeywordsThemselves) {
-  window.Tick(control::kSeedOnly);
+  window.SetSeedOnly();
   service.SetAnswer("s1", AnswerFor({"x", " s1 ", "y"}));
   service.SetAnswer("s3", R"({"code":0,"data":[]})");  // n = 0
   Search("s1\r\ns2\r\ns3\r\ns1");
@@ -203,11 +203,15 @@ TEST_F(QueryWorkerTest, EmptySeedBoxFinishesAtOnce) {
 }
 
 TEST_F(QueryWorkerTest, StartSearchBeforeSignInOnlyAsks) {
-  window.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号"));
-  StopQuery(state);
-  Search("s1");
+  Session signedOut;
+  SearchContext outCtx{search,  signedOut, ctx.order, list,    window,
+                       cookies, h.clock,   sleeper,   workers, ctx.hosts};
+  StopQuery(search);
+  SetSeeds("s1");
+  StartSearch(outCtx);
+  workers.JoinAll();
   EXPECT_EQ(window.Messages(), Texts{Gbk("请您先登录淘宝账号")});
-  EXPECT_EQ(state.stopRequested.load(), 1);
+  EXPECT_EQ(search.stopRequested.load(), 1);
   EXPECT_TRUE(service.Requests().empty());
   EXPECT_TRUE(window.Statuses().empty());
 }
@@ -223,7 +227,7 @@ TEST_F(QueryWorkerTest, NoThreadToRunOnIsReportedAndNothingAsked) {
 }
 
 TEST_F(QueryWorkerTest, StopDuringTheWaitTakesEffectAtTheNextSeed) {
-  sleeper.onSleep = [this] { StopQuery(state); };
+  sleeper.onSleep = [this] { StopQuery(search); };
   Search("s1\r\ns2");
   EXPECT_EQ(service.EncodedKeywords(), Strings{"%73%31"});
   EXPECT_EQ(sleeper.Requested(), Pauses(1));  // the wait itself ran in full
@@ -238,17 +242,17 @@ TEST_F(QueryWorkerTest, StopDuringTheWaitTakesEffectAtTheNextSeed) {
 }
 
 TEST_F(QueryWorkerTest, RunsQueueOnTheLockAndReadSettingsWhenTheyGetIt) {
-  state.queryLock.lock();
+  search.lock.lock();
   SetSeeds("s1");
   StartSearch(ctx);
   StartSearch(ctx);
   // Both runs are blocked on the lock; a run that read its settings before taking it would
   // ask for s1.
-  EXPECT_TRUE(WaitFor([&] { return state.queryLock.Waiting() == 2; }));
+  EXPECT_TRUE(WaitFor([&] { return search.lock.Waiting() == 2; }));
   SetSeeds("s2");
   EXPECT_TRUE(service.Requests().empty());
   EXPECT_EQ(workers.Running(), 2);
-  state.queryLock.unlock();
+  search.lock.unlock();
   workers.JoinAll();
 
   EXPECT_EQ(service.EncodedKeywords(), (Strings{"%73%32", "%73%32"}));
@@ -291,7 +295,7 @@ class CheckpointTest : public QueryWorkerTest,
 TEST_P(CheckpointTest, TheCommandTakesEffectWhereItIsGiven) {
   const CheckpointCase& c = GetParam();
   if (c.seedOnly) {
-    window.Tick(control::kSeedOnly);
+    window.SetSeedOnly();
     service.SetAnswer("s1", AnswerFor({"x", "s1", "y"}));
   }
   SetSeeds("s1\r\ns2");
@@ -305,7 +309,7 @@ TEST_P(CheckpointTest, TheCommandTakesEffectWhereItIsGiven) {
     if (where != c.checkpoint) return;
     if (!given) {
       given = true;
-      c.command == Command::kStop ? StopQuery(state) : PauseQuery(state);
+      c.command == Command::kStop ? StopQuery(search) : PauseQuery(search);
     } else {
       ++looksSinceGiven;
     }
@@ -315,7 +319,7 @@ TEST_P(CheckpointTest, TheCommandTakesEffectWhereItIsGiven) {
   if (c.command != Command::kStop) {
     EXPECT_TRUE(window.WaitForStatus(kPaused));
     // Woken while paused, the run looks at the commands again; "paused" is written once.
-    state.wake.Notify();
+    search.wake.Notify();
     std::unique_lock lock(mutex);
     EXPECT_TRUE(looked.wait_for(lock, 10s, [&] { return looksSinceGiven >= 2; }));
   }
@@ -323,13 +327,13 @@ TEST_P(CheckpointTest, TheCommandTakesEffectWhereItIsGiven) {
     case Command::kStop:
       break;
     case Command::kPauseThenResume:
-      ResumeQuery(state);
+      ResumeQuery(search);
       break;
     case Command::kPauseThenStop:
-      StopQuery(state);
+      StopQuery(search);
       break;
     case Command::kPauseThenClose:
-      state.wake.Close();
+      search.wake.Close();
       break;
   }
   run.join();
@@ -341,7 +345,7 @@ TEST_P(CheckpointTest, TheCommandTakesEffectWhereItIsGiven) {
   EXPECT_EQ(Column(kColKeyword), keywords);
   EXPECT_EQ(service.EncodedKeywords(), c.requests);
   EXPECT_EQ(sleeper.Requested(), Pauses(c.pauses));
-  EXPECT_TRUE(LockIsFree(state.queryLock));
+  EXPECT_TRUE(LockIsFree(search.lock));
 }
 
 const Strings kBothSeeds = {"%73%31", "%73%32"};

@@ -13,8 +13,8 @@
 #include "FakeDesktop.h"
 #include "FakeRelatedWordService.h"
 #include "FakeSleeper.h"
-#include "FakeWindowControls.h"
-#include "app/MemoryResultList.h"
+#include "FakeWindow.h"
+#include "app/KeywordTable.h"
 #include "query/QueryWorker.h"
 #include "text/Codepage.h"
 
@@ -35,7 +35,7 @@ using test::FakeClock;
 using test::FakeDesktop;
 using test::FakeRelatedWordService;
 using test::FakeSleeper;
-using test::FakeWindowControls;
+using test::FakeWindow;
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;
@@ -49,15 +49,21 @@ class RunTrackerTest : public ::testing::Test {
   RunTrackerTest()
       : clock(FakeClock::At(2024, 3, 6)),
         tracker(clock),
-        ctx{state,   list,    window,
-            cookies, desktop, clock,
-            sleeper, workers, Hosts{"http://", service.Host(), "127.0.0.1:1"},
+        ctx{search,
+            session,
+            window.OrderSource(),
+            list,
+            window,
+            cookies,
+            clock,
+            sleeper,
+            workers,
+            Hosts{"http://", service.Host(), "127.0.0.1:1"},
             &tracker} {
-    window.SetCaption(control::kSignIn, Gbk("登录成功"));
-    window.SetComboIndex(control::kDelay, 0);   // 3 s
-    window.SetComboIndex(control::kPeriod, 1);  // 7 days
-    window.SetComboIndex(control::kDevice, 0);
-    state.token.Set("tok");
+    window.SetDelay(0);   // 3 s
+    window.SetPeriod(1);  // 7 days
+    window.SetDevice(0);
+    session.SignIn("tok");
     service.SetAnswer("s1", AnswerFor({"w1", "w2", "w3"}));
     service.SetAnswer("s2", AnswerFor({"w2", "w4"}));
     service.SetAnswer("s3", AnswerFor({"w4", "w5", "w1"}));
@@ -67,7 +73,7 @@ class RunTrackerTest : public ::testing::Test {
   ~RunTrackerTest() override { workers.JoinAll(); }
 
   void Search(const std::string& seeds) {
-    window.SetEditText(control::kSeedKeywords, Gbk(seeds));
+    window.SetSeeds(Gbk(seeds));
     StartSearch(ctx);
     workers.JoinAll();
   }
@@ -77,16 +83,18 @@ class RunTrackerTest : public ::testing::Test {
   }
 
   FakeRelatedWordService service;
-  FakeWindowControls window;
+  FakeWindow window;
   FakeClock clock;
   FakeSleeper sleeper;
   CountingCookieStore cookies;
   FakeDesktop desktop;
-  AppState state;
-  MemoryResultList list;
+  WakeSignal wake;
+  SearchControl search{wake};
+  Session session;
+  KeywordTable list;
   WorkerThreads workers;
   RunTracker tracker;
-  AppContext ctx;
+  SearchContext ctx;
 };
 
 RunProgress At(int seed, int done, int word, int words, std::optional<seconds> left, int rows,
@@ -176,7 +184,7 @@ TEST_P(RunResumeTest, TheResumedRunAsksExactlyTheSeedsLeft) {
   const ResumeCase& c = GetParam();
   if (c.noBuyOnSecond) service.SetAnswer("s2", AnswerFor({"w9"}) + R"({"msg":"No Buy"})");
   service.OnRequest([&](int n) {
-    if (n == c.stopAtRequest) StopQuery(state);
+    if (n == c.stopAtRequest) StopQuery(search);
   });
   std::optional<RunEnd> ended;
   tracker.onRunEnded = [&](RunEnd how, int) { ended = how; };
@@ -188,9 +196,9 @@ TEST_P(RunResumeTest, TheResumedRunAsksExactlyTheSeedsLeft) {
   EXPECT_EQ(left.choices, (RunChoices{3000, false, 0, 1}));
 
   // The window's choices have changed since; the rest runs with the run's own.
-  window.SetComboIndex(control::kDelay, 2);   // 8 s
-  window.SetComboIndex(control::kDevice, 2);  // 无线端
-  window.SetEditText(control::kSeedKeywords, Gbk("other"));
+  window.SetDelay(2);   // 8 s
+  window.SetDevice(2);  // 无线端
+  window.SetSeeds(Gbk("other"));
   service.SetAnswer("s2", AnswerFor({"w2", "w4"}));
   service.OnRequest(nullptr);
   const std::size_t before = service.Requests().size();

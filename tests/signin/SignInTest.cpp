@@ -9,7 +9,7 @@
 
 #include "CaseName.h"
 #include "FakePortal.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "session/CookieJar.h"
 
 namespace kwq {
@@ -123,26 +123,40 @@ TEST(FetchSignInFailureTest, AFailedRequestIsARejection) {
 }
 
 TEST(ApplySignInTest, AnAcceptedSignInReplacesTheTokenThenTellsTheUserThenMarksTheButton) {
-  AppState state;
-  state.token.Set("=old");
-  test::FakeWindowControls window;
+  Session session;
+  session.SetToken("=old");
+  test::FakeWindow window;
+  window.Watch(session);
+  Text tokenAtMessage;
+  bool signedInAtMessage = true;
+  window.onMessage = [&](const Text&) {
+    tokenAtMessage = session.Token();
+    signedInAtMessage = session.SignedIn();
+  };
+  EXPECT_EQ(session.Caption(), Gbk("点击登录淘宝账号"));
 
-  EXPECT_TRUE(ApplySignIn({true, "=new", "sid=s1"}, state, window));
+  EXPECT_TRUE(ApplySignIn({true, "=new", "sid=s1"}, session, window));
 
-  EXPECT_EQ(state.token.Get(), "=new");
+  EXPECT_EQ(session.Token(), "=new");
+  EXPECT_TRUE(session.SignedIn());
+  // The token is in place while the seller reads the message; the button changes after.
+  EXPECT_EQ(tokenAtMessage, "=new");
+  EXPECT_FALSE(signedInAtMessage);
   EXPECT_THAT(window.Calls(),
-              ElementsAre("message " + Gbk("登录成功"),
-                          "caption " + std::string(control::kSignIn) + " " + Gbk("登录成功")));
+              ElementsAre("message " + Gbk("登录成功"), "caption " + Gbk("登录成功")));
 }
 
 TEST(ApplySignInTest, ARejectionKeepsTokenAndCaption) {
-  AppState state;
-  state.token.Set("=old");
-  test::FakeWindowControls window;
+  Session session;
+  session.SetToken("=old");
+  test::FakeWindow window;
+  window.Watch(session);
 
-  EXPECT_FALSE(ApplySignIn({false, "", "fresh=9"}, state, window));
+  EXPECT_FALSE(ApplySignIn({false, "", "fresh=9"}, session, window));
 
-  EXPECT_EQ(state.token.Get(), "=old");
+  EXPECT_EQ(session.Token(), "=old");
+  EXPECT_FALSE(session.SignedIn());
+  EXPECT_EQ(session.Caption(), Gbk("点击登录淘宝账号"));
   EXPECT_THAT(window.Calls(), ElementsAre("message " + Gbk("登录失败 请重新登录")));
 }
 

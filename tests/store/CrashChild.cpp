@@ -12,8 +12,8 @@
 #include "FakeClock.h"
 #include "FakeDesktop.h"
 #include "FakeSleeper.h"
-#include "FakeWindowControls.h"
-#include "app/MemoryResultList.h"
+#include "FakeWindow.h"
+#include "app/KeywordTable.h"
 #include "query/QueryWorker.h"
 #include "runs/RunTracker.h"
 #include "store/DataFolder.h"
@@ -27,7 +27,7 @@ using test::CountingCookieStore;
 using test::FakeClock;
 using test::FakeDesktop;
 using test::FakeSleeper;
-using test::FakeWindowControls;
+using test::FakeWindow;
 
 // "a,b" -> the seed box's "a\r\nb".
 Text Seeds(const std::string& list) {
@@ -48,24 +48,32 @@ int Main(int argc, char** argv) {
   }
   ListStore& store = *opening.store;
 
-  FakeWindowControls window;
-  window.SetCaption(control::kSignIn, Gbk("登录成功"));
-  window.SetComboIndex(control::kDelay, 0);
-  window.SetComboIndex(control::kPeriod, 0);
-  window.SetComboIndex(control::kDevice, 0);
+  FakeWindow window;
+  window.SetDelay(0);
+  window.SetPeriod(0);
+  window.SetDevice(0);
   FakeClock clock = FakeClock::At(2024, 3, 6);
   FakeSleeper sleeper;
   CountingCookieStore cookies;
   FakeDesktop desktop;
-  AppState state;
-  state.token.Set("tok");
-  MemoryResultList list;
+  WakeSignal wake;
+  SearchControl search{wake};
+  Session session;
+  session.SignIn("tok");
+  KeywordTable list;
   WorkerThreads workers;
   RunTracker tracker(clock);
-  AppContext ctx{state,   list,    window,
-                 cookies, desktop, clock,
-                 sleeper, workers, Hosts{"http://", "127.0.0.1:" + port + "/mc", "127.0.0.1:1"},
-                 &tracker};
+  SearchContext ctx{search,
+                    session,
+                    window.OrderSource(),
+                    list,
+                    window,
+                    cookies,
+                    clock,
+                    sleeper,
+                    workers,
+                    Hosts{"http://", "127.0.0.1:" + port + "/mc", "127.0.0.1:1"},
+                    &tracker};
 
   if (mode == "resume") {
     StoredList stored = store.Load();
@@ -89,7 +97,7 @@ int Main(int argc, char** argv) {
 
   if (mode == "run") {
     if (argc < 4) return 2;
-    window.SetEditText(control::kSeedKeywords, Seeds(argv[3]));
+    window.SetSeeds(Seeds(argv[3]));
     StartSearch(ctx);
   } else {
     StartUnfinishedSearch(ctx, tracker.TakeUnfinished());

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 #include "store/DataFolder.h"
 #include "store/ListKeeper.h"
 #include "text/Codepage.h"
@@ -52,7 +52,7 @@ std::vector<std::pair<KeywordRow, int>> Contents(const std::vector<ListRow>& row
 struct EditCase {
   const char* name;
   // Steps on the list; the keeper writes after each.
-  std::vector<std::function<void(MemoryResultList&)>> steps;
+  std::vector<std::function<void(KeywordTable&)>> steps;
 };
 
 class ListStoreEditTest : public ::testing::TestWithParam<EditCase> {};
@@ -61,7 +61,7 @@ class ListStoreEditTest : public ::testing::TestWithParam<EditCase> {};
 // a time, and so does the file when opened again.
 TEST_P(ListStoreEditTest, StoreFollowsTheList) {
   TempFolder folder;
-  MemoryResultList list;
+  KeywordTable list;
   {
     auto opening = ListStore::Open(folder.path());
     ASSERT_EQ(opening.outcome, ListStore::Outcome::kOpened) << opening.note;
@@ -81,7 +81,7 @@ TEST_P(ListStoreEditTest, StoreFollowsTheList) {
   }
 }
 
-void Append(MemoryResultList& list, std::initializer_list<const char*> keywords) {
+void Append(KeywordTable& list, std::initializer_list<const char*> keywords) {
   for (const char* keyword : keywords) list.AppendFullRow(Row(keyword));
 }
 
@@ -103,8 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {[](auto& l) {
                     Append(l, {"a", "b", "c", "d"});
                   },
-                  [](auto& l) { l.SetCellText(1, kColPopularity, "99"); },
-                  [](auto& l) { l.SetCheckState(2, 1); }, [](auto& l) { l.DeleteRow(0); },
+                  [](auto& l) {
+                    l.WriteColumn(kColPopularity, {l.GetCellText(0, kColPopularity), "99"});
+                  },
+                  [](auto& l) { l.SetCheckState(2, 1); }, [](auto& l) { l.DeleteRows({0}); },
                   [](auto& l) {
                     l.DeleteRows({1, 2});
                   },
@@ -151,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListStoreTest, SavedOnlyUntilTheListChanges) {
   TempFolder folder;
-  MemoryResultList list;
+  KeywordTable list;
   auto opening = ListStore::Open(folder.path());
   ASSERT_TRUE(opening.store);
   ListKeeper keeper(*opening.store, list, nullptr);
@@ -183,7 +185,7 @@ TEST(ListStoreTest, SavedOnlyUntilTheListChanges) {
 
 TEST(ListStoreTest, KeepsTheSeedsNotYetAskedWithTheRunsChoices) {
   TempFolder folder;
-  MemoryResultList list;
+  KeywordTable list;
   UnfinishedRun unfinished{{Gbk("连衣裙"), " s2 "}, {87654, true, 2, 1}};
   {
     auto opening = ListStore::Open(folder.path());
@@ -197,7 +199,7 @@ TEST(ListStoreTest, KeepsTheSeedsNotYetAskedWithTheRunsChoices) {
 
 TEST(ListStoreTest, EraseEmptiesTheStore) {
   TempFolder folder;
-  MemoryResultList list;
+  KeywordTable list;
   auto opening = ListStore::Open(folder.path());
   {
     ListKeeper keeper(*opening.store, list, [] { return UnfinishedRun{{"s"}, {}}; });
@@ -235,7 +237,7 @@ TEST_P(ListStoreDamageTest, ADamagedStoreIsSetAsideAndAFreshOneMade) {
   TempFolder folder;
   const fs::path file = folder.path() / ListStore::kFileName;
   {
-    MemoryResultList list;
+    KeywordTable list;
     auto opening = ListStore::Open(folder.path());
     ListKeeper keeper(*opening.store, list, nullptr);
     Append(list, {"a", "b"});
@@ -263,7 +265,7 @@ TEST_P(ListStoreDamageTest, ADamagedStoreIsSetAsideAndAFreshOneMade) {
   }
 
   // The fresh store works.
-  MemoryResultList list;
+  KeywordTable list;
   ListKeeper keeper(*opening.store, list, nullptr);
   Append(list, {"c"});
   keeper.WriteNow();

@@ -9,40 +9,48 @@
 #include "FakeClock.h"
 #include "FakeDesktop.h"
 #include "FakeSleeper.h"
-#include "FakeWindowControls.h"
-#include "app/AppContext.h"
-#include "app/MemoryResultList.h"
+#include "FakeWindow.h"
+#include "app/KeywordTable.h"
+#include "query/SearchContext.h"
 #include "text/Codepage.h"
 
 namespace kwq::test {
 
 struct SearchHarness {
   explicit SearchHarness(const std::string& marketTrendHost, int timeoutSeconds = 5)
-      : ctx{state,   list,    window,
-            cookies, desktop, clock,
-            sleeper, workers, Hosts{"http://", marketTrendHost, "127.0.0.1:1", timeoutSeconds}} {
-    window.SetCaption(control::kSignIn, Gbk("登录成功"));
-    window.SetComboIndex(control::kDelay, 0);   // 3 s
-    window.SetComboIndex(control::kPeriod, 0);  // the last day
-    window.SetComboIndex(control::kDevice, 0);  // all devices
-    state.token.Set("tok");
+      : ctx{search,
+            session,
+            window.OrderSource(),
+            list,
+            window,
+            cookies,
+            clock,
+            sleeper,
+            workers,
+            Hosts{"http://", marketTrendHost, "127.0.0.1:1", timeoutSeconds}} {
+    window.SetDelay(0);   // 3 s
+    window.SetPeriod(0);  // the last day
+    window.SetDevice(0);  // all devices
+    session.SignIn("tok");
   }
   ~SearchHarness() { workers.JoinAll(); }
   SearchHarness(const SearchHarness&) = delete;
   SearchHarness& operator=(const SearchHarness&) = delete;
 
   // The seed box, one keyword a line (UTF-8).
-  void SetSeeds(const std::string& utf8) { window.SetEditText(control::kSeedKeywords, Gbk(utf8)); }
+  void SetSeeds(const std::string& utf8) { window.SetSeeds(Gbk(utf8)); }
 
-  FakeWindowControls window;
+  FakeWindow window;
   FakeClock clock = FakeClock::At(2024, 3, 6);
   FakeSleeper sleeper;
   CountingCookieStore cookies;
   FakeDesktop desktop;
-  AppState state;
-  MemoryResultList list;
+  WakeSignal wake;
+  SearchControl search{wake};
+  Session session;
+  KeywordTable list;
   WorkerThreads workers;
-  AppContext ctx;
+  SearchContext ctx;
 };
 
 }  // namespace kwq::test

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "ListRows.h"
 #include "listtools/ColumnSort.h"
 #include "undo/UndoableCommands.h"
@@ -8,7 +8,7 @@
 namespace kwq {
 namespace {
 
-using test::FakeWindowControls;
+using test::FakeWindow;
 using test::G;
 
 // Everything undo must give back: every row whole, and the titles.
@@ -18,7 +18,7 @@ struct ListState {
   bool operator==(const ListState&) const = default;
 };
 
-ListState StateOf(MemoryResultList& list) {
+ListState StateOf(KeywordTable& list) {
   ListState state{list.ReadRows(), {}};
   for (int column = 0; column < kColumnCount; ++column) {
     state.titles.push_back(list.GetColumnTitle(column));
@@ -27,8 +27,8 @@ ListState StateOf(MemoryResultList& list) {
 }
 
 // Twelve rows numbered out of order (a sort was applied before), popularity i * 10, every
-// third row checked, some item values and pictures set.
-void Fill(MemoryResultList& list) {
+// third row checked.
+void Fill(KeywordTable& list) {
   for (int i = 0; i < 12; ++i) {
     KeywordRow cells;
     cells[kColNumber] = std::to_string(12 - i);
@@ -37,8 +37,6 @@ void Fill(MemoryResultList& list) {
     cells[kColClickPrice] = "1.5";
     const int row = list.AppendFullRow(cells);
     list.SetCheckState(row, i % 3 == 0);
-    list.SetItemValue(row, i % 4 == 1);
-    list.SetCellPicture(row, 2, i);
   }
   list.SetColumnTitle(kColPopularity, G("搜索人气↓"));
 }
@@ -46,9 +44,9 @@ void Fill(MemoryResultList& list) {
 enum class Command { kClear, kDeleteChecked, kFilter };
 
 // Runs one removing command as the window does and records it.
-void RunCommand(Command command, MemoryResultList& list, UndoHistory& history) {
-  AppState state;
-  FakeWindowControls window;
+void RunCommand(Command command, KeywordTable& list, UndoHistory& history) {
+  RunLock lock;
+  FakeWindow window;
   switch (command) {
     case Command::kClear:
       ClearListUndoable(list, history);
@@ -59,8 +57,8 @@ void RunCommand(Command command, MemoryResultList& list, UndoHistory& history) {
       DeleteCheckedRowsUndoable(list, history);
       break;
     case Command::kFilter:
-      window.SetEditText(control::kMinPopularity, "45");  // keeps popularity 50 and up
-      FilterWorker(state, list, window, KeepFilterRemovals(history));
+      window.SetPanelBox(&FilterPanel::minSearchPopularity, "45");  // keeps popularity 50 and up
+      FilterWorker({lock, window.PanelSource(), list, window}, KeepFilterRemovals(history));
       break;
   }
 }
@@ -74,7 +72,7 @@ struct Case {
 class UndoCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(UndoCase, EachUndoGivesBackTheListBeforeItsCommandWithAppendedRowsAtTheEnd) {
-  MemoryResultList list;
+  KeywordTable list;
   UndoHistory history;
   Fill(list);
   std::vector<ListState> before;
@@ -116,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UndoHistory, KeepsTheLastTenRemovalsAndForgetsOlderOnes) {
-  MemoryResultList list;
+  KeywordTable list;
   UndoHistory history;
   Fill(list);
   list.SetCheckStates(std::vector<int>(list.RowCount(), 0));
@@ -134,7 +132,7 @@ TEST(UndoHistory, KeepsTheLastTenRemovalsAndForgetsOlderOnes) {
 }
 
 TEST(UndoHistory, NothingRemovedIsNothingToUndo) {
-  MemoryResultList list;
+  KeywordTable list;
   UndoHistory history;
   ClearListUndoable(list, history);
   DeleteCheckedRowsUndoable(list, history);

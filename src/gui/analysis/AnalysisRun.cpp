@@ -32,7 +32,7 @@ void AddRootChanges(const std::vector<AnalysedKeyword>& keywords, std::vector<Ro
 
 }  // namespace
 
-ListSnapshot ReadListSnapshot(ResultList& list) {
+ListSnapshot ReadListSnapshot(KeywordTable& list) {
   ListSnapshot snapshot;
   snapshot.columns = list.ReadPackedColumns();
   const int rows = snapshot.columns.empty() ? 0 : static_cast<int>(snapshot.columns[0].size());

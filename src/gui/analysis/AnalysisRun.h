@@ -9,6 +9,7 @@
 #include "analysis/ListAnalysis.h"
 #include "analysis/TitleBuilder.h"
 #include "analysis/WordDictionary.h"
+#include "app/KeywordTable.h"
 #include "banned/BannedWords.h"
 #include "history/HistoryStore.h"
 
@@ -42,7 +43,7 @@ struct ListSnapshot {
   std::vector<int> checks;
   std::vector<ListRow> Rows() const;
 };
-ListSnapshot ReadListSnapshot(ResultList& list);
+ListSnapshot ReadListSnapshot(KeywordTable& list);
 
 // What an analysis reads. The list is a copy, so it may change meanwhile.
 struct AnalysisRequest {

@@ -159,7 +159,7 @@ void RootTableWindow::Refresh() {
   status_->setText(QStringLiteral("正在分析词根……"));
   pending_ = true;
   AnalysisRequest request;
-  request.list = ReadListSnapshot(list_);
+  request.list = ReadListSnapshot(list_.Table());
   request.dictionary = dictionary_;
   request.kind = AnalysisKind::kRootTable;
   request.banned = bannedWords_.Matcher();
@@ -214,14 +214,14 @@ void RootTableWindow::CheckContainingRows() {
   const std::vector<Text> roots = SelectedRoots();
   if (roots.empty()) return;
   // The list as it is now: rows may have come or gone since the table was computed.
-  const std::vector<int> rows = KeywordsContainingAny(list_.ReadColumn(kColKeyword), roots);
+  const std::vector<int> rows = KeywordsContainingAny(list_.Table().ReadColumn(kColKeyword), roots);
   if (rows.empty()) return;
-  std::vector<int> states(static_cast<std::size_t>(list_.RowCount()));
+  std::vector<int> states(static_cast<std::size_t>(list_.Table().RowCount()));
   for (int row = 0; row < static_cast<int>(states.size()); ++row) {
-    states[row] = list_.GetCheckState(row) == 1 ? 1 : 0;
+    states[row] = list_.Table().GetCheckState(row) == 1 ? 1 : 0;
   }
   for (int row : rows) states[row] = 1;
-  list_.SetCheckStates(states);
+  list_.Table().SetCheckStates(states);
 }
 
 }  // namespace kwq::gui

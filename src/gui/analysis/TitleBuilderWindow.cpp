@@ -128,7 +128,7 @@ void TitleBuilderWindow::Rebuild() {
   status_->setText(QStringLiteral("正在组合标题……"));
   pending_ = true;
   AnalysisRequest request;
-  request.list = ReadListSnapshot(list_);
+  request.list = ReadListSnapshot(list_.Table());
   request.dictionary = dictionary_;
   request.kind = AnalysisKind::kTitle;
   request.banned = bannedWords_.Matcher();

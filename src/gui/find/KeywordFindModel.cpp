@@ -35,7 +35,7 @@ QModelIndex KeywordFindModel::ViewIndex(int sourceRow, int column) const {
 bool KeywordFindModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
   if (!finding_) return true;
   if (matchNone_) return false;
-  return ContainsText(source_.GetCellText(sourceRow, kColKeyword), needle_, true);
+  return ContainsText(source_.Table().GetCellText(sourceRow, kColKeyword), needle_, true);
 }
 
 }  // namespace kwq::gui

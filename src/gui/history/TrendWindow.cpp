@@ -27,9 +27,9 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "app/WindowControls.h"
 #include "fileformats/Export.h"
 #include "fileformats/TableFile.h"
+#include "gui/ControlNames.h"
 #include "gui/Dialogs.h"
 #include "gui/GuiText.h"
 #include "gui/MainWindow.h"
@@ -257,10 +257,10 @@ void TrendWindow::Refresh() {
   period_ = std::max(0, periodBox ? periodBox->currentIndex() : 0);
   device_ = std::max(0, deviceBox ? deviceBox->currentIndex() : 0);
   // The checked keywords when any are checked, else all of them.
-  std::vector<Text> all = list_.ReadColumn(kColKeyword);
+  std::vector<Text> all = list_.Table().ReadColumn(kColKeyword);
   std::vector<Text> keywords;
   for (int row = 0; row < static_cast<int>(all.size()); ++row) {
-    if (list_.GetCheckState(row) == 1) keywords.push_back(TrimSpaces(all[row]));
+    if (list_.Table().GetCheckState(row) == 1) keywords.push_back(TrimSpaces(all[row]));
   }
   if (keywords.empty()) {
     keywords.reserve(all.size());
@@ -382,17 +382,17 @@ void TrendWindow::CheckRisingRows() {
   }
   if (rising.empty()) return;
   // The list as it is now, like the list's other check commands; other checks stay.
-  const std::vector<Text> keywords = list_.ReadColumn(kColKeyword);
+  const std::vector<Text> keywords = list_.Table().ReadColumn(kColKeyword);
   std::vector<int> states(keywords.size());
   bool changed = false;
   for (int row = 0; row < static_cast<int>(keywords.size()); ++row) {
-    states[row] = list_.GetCheckState(row) == 1 ? 1 : 0;
+    states[row] = list_.Table().GetCheckState(row) == 1 ? 1 : 0;
     if (states[row] == 0 && rising.count(TrimSpaces(keywords[row])) != 0) {
       states[row] = 1;
       changed = true;
     }
   }
-  if (changed) list_.SetCheckStates(states);
+  if (changed) list_.Table().SetCheckStates(states);
 }
 
 void TrendWindow::ExportTrend() {

@@ -23,9 +23,13 @@ QUrl StartAddress(const Hosts& hosts) {
 }
 }  // namespace
 
-LoginWindow::LoginWindow(QWebEngineProfile* profile, AppState& state, WindowControls& window,
+LoginWindow::LoginWindow(QWebEngineProfile* profile, Session& session, Reporter& reports,
                          CookieStore& cookies, Hosts hosts, QWidget* parent)
-    : QDialog(parent), state_(state), window_(window), cookies_(cookies), hosts_(std::move(hosts)) {
+    : QDialog(parent),
+      session_(session),
+      reports_(reports),
+      cookies_(cookies),
+      hosts_(std::move(hosts)) {
   setObjectName(QStringLiteral("LoginWindow"));
   setWindowTitle(QString());
   setFixedSize(888, 433);
@@ -68,7 +72,7 @@ void LoginWindow::ConfirmLogin() {
   } catch (const std::system_error&) {
     // No thread to check the sign-in on: say so and let the seller try again.
     confirmButton_->setEnabled(true);
-    window_.ShowMessage(Gbk(kThreadStartFailedMessage));
+    reports_.ShowMessage(Gbk(kThreadStartFailedMessage));
   }
 }
 
@@ -83,7 +87,7 @@ void LoginWindow::keyPressEvent(QKeyEvent* event) {
 void LoginWindow::FinishConfirmation(const SignInResult& result) {
   // The worker has posted its result as its last act, so this join returns at once.
   worker_.join();
-  const bool accepted = ApplySignIn(result, state_, window_);
+  const bool accepted = ApplySignIn(result, session_, reports_);
   confirmButton_->setEnabled(true);
   emit confirmationFinished(accepted);
   if (accepted) accept();

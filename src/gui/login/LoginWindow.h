@@ -6,7 +6,8 @@
 #include <atomic>
 #include <thread>
 
-#include "app/AppContext.h"
+#include "app/Hosts.h"
+#include "app/Reporter.h"
 #include "app/WorkerThreads.h"
 #include "signin/SignIn.h"
 
@@ -21,8 +22,8 @@ class LoginWindow : public QDialog {
  public:
   // `profile` must outlive the window; the browser reads and writes its cookies there,
   // and `cookies` is the store those cookies are read back from.
-  LoginWindow(QWebEngineProfile* profile, AppState& state, WindowControls& window,
-              CookieStore& cookies, Hosts hosts, QWidget* parent = nullptr);
+  LoginWindow(QWebEngineProfile* profile, Session& session, Reporter& reports, CookieStore& cookies,
+              Hosts hosts, QWidget* parent = nullptr);
   ~LoginWindow() override;
 
   QWebEngineView* browser() const { return browser_; }
@@ -46,8 +47,8 @@ class LoginWindow : public QDialog {
  private:
   void FinishConfirmation(const SignInResult& result);
 
-  AppState& state_;
-  WindowControls& window_;
+  Session& session_;
+  Reporter& reports_;
   CookieStore& cookies_;
   Hosts hosts_;
   QWebEngineView* browser_ = nullptr;

@@ -46,8 +46,8 @@ QWebEngineProfile* LoginProfile(QWidget* mainWindow, CookieJar& jar) {
 
 void PrepareBrowserSupport() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
 
-void OpenLoginWindow(QWidget* mainWindow, AppContext& context, CookieJar& jar) {
-  LoginWindow window(LoginProfile(mainWindow, jar), context.state, context.window, jar,
+void OpenLoginWindow(QWidget* mainWindow, SearchContext& context, CookieJar& jar) {
+  LoginWindow window(LoginProfile(mainWindow, jar), context.session, context.reports, jar,
                      context.hosts, mainWindow);
   window.exec();
 }

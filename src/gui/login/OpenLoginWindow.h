@@ -1,7 +1,7 @@
 #pragma once
 // The sign-in command of the main window and the browser set-up it needs.
 
-#include "app/AppContext.h"
+#include "query/SearchContext.h"
 #include "session/CookieJar.h"
 
 class QWebEngineProfile;
@@ -24,7 +24,7 @@ QWebEngineProfile* LoginProfile(QWidget* mainWindow, CookieJar& jar);
 // Shows the login window modally and returns once it is closed; usable any number of
 // times. The browser keeps its cookies in LoginProfile(mainWindow, jar); the sign-in and
 // the searches read them from `jar`.
-void OpenLoginWindow(QWidget* mainWindow, AppContext& context, CookieJar& jar);
+void OpenLoginWindow(QWidget* mainWindow, SearchContext& context, CookieJar& jar);
 
 // Binds the main window's sign-in button (按钮2) to OpenLoginWindow.
 void ConnectSignIn(Program& program);

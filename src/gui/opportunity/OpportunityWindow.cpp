@@ -164,7 +164,7 @@ void OpportunityWindow::showEvent(QShowEvent* event) {
 void OpportunityWindow::Refresh() {
   followTimer_.stop();
   stale_ = false;
-  points_ = ReadOpportunityPoints(list_);
+  points_ = ReadOpportunityPoints(list_.Table());
   view_->SetPoints(&points_.points);
   bounds_ = MapBounds(points_.points);
   leftOutNote_->setText(
@@ -207,21 +207,21 @@ void OpportunityWindow::ShowSummary() {
 }
 
 void OpportunityWindow::SelectRow(int index) {
-  const int row = CurrentRow(list_, points_.points[index]);
+  const int row = CurrentRow(list_.Table(), points_.points[index]);
   if (row < 0) return;
-  list_.SetCurrentSelection(row);
-  list_.ScrollIntoView(row);
+  list_.SelectRow(row);
+  list_.ScrollToRow(row);
 }
 
 void OpportunityWindow::CheckRowsInside(const MapArea& area) {
-  const int rowCount = list_.RowCount();
+  const int rowCount = list_.Table().RowCount();
   std::vector<int> states(rowCount);
-  for (int row = 0; row < rowCount; ++row) states[row] = list_.GetCheckState(row);
+  for (int row = 0; row < rowCount; ++row) states[row] = list_.Table().GetCheckState(row);
   for (const int i : PointsInside(points_.points, area)) {
-    const int row = CurrentRow(list_, points_.points[i]);
+    const int row = CurrentRow(list_.Table(), points_.points[i]);
     if (row >= 0 && row < rowCount) states[row] = 1;
   }
-  list_.SetCheckStates(states);
+  list_.Table().SetCheckStates(states);
 }
 
 void OpportunityWindow::CheckProfitableRows() {
@@ -234,7 +234,8 @@ void OpportunityWindow::CheckProfitableRows() {
     Redraw();
   }
   if (!figures_) return;
-  list_.SetCheckStates(ProfitableCheckStates(list_.RowCount(), points_.points, assessment_));
+  list_.Table().SetCheckStates(
+      ProfitableCheckStates(list_.Table().RowCount(), points_.points, assessment_));
 }
 
 void OpportunityWindow::SavePicture() {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FakePortal.h"
-#include "FakeWindowControls.h"
+#include "FakeWindow.h"
 #include "LoginSteps.h"
 #include "gui/login/LoginWindow.h"
 #include "gui/login/OpenLoginWindow.h"
@@ -29,7 +29,7 @@ using ::testing::HasSubstr;
 
 class LoginWindowTest : public ::testing::Test {
  protected:
-  LoginWindowTest() { controls.SetCaption(control::kSignIn, Gbk("点击登录淘宝账号")); }
+  LoginWindowTest() { controls.Watch(session); }
 
   Text PortalAddress() const { return portal.hosts().analyticsPortalHost + "/portal/home.htm"; }
 
@@ -40,13 +40,13 @@ class LoginWindowTest : public ::testing::Test {
   }
   test::FakePortal portal;
   CookieJar jar;
-  AppState state;
-  test::FakeWindowControls controls;
+  Session session;
+  test::FakeWindow controls;
   QWidget mainWindow;
 };
 
 TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
-  LoginWindow window(LoginProfile(&mainWindow, jar), state, controls, jar, portal.hosts(),
+  LoginWindow window(LoginProfile(&mainWindow, jar), session, controls, jar, portal.hosts(),
                      &mainWindow);
   window.show();
   ASSERT_TRUE(WaitForLoad(window));
@@ -54,8 +54,8 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
   // Not signed in yet: the page names no user; caption and token stay, the window stays.
   ASSERT_EQ(Confirm(window), false);
   EXPECT_THAT(controls.Messages(), ElementsAre(Gbk("登录失败 请重新登录")));
-  EXPECT_EQ(controls.GetCaption(control::kSignIn), Gbk("点击登录淘宝账号"));
-  EXPECT_EQ(state.token.Get(), "");
+  EXPECT_EQ(session.Caption(), Gbk("点击登录淘宝账号"));
+  EXPECT_EQ(session.Token(), "");
   EXPECT_TRUE(window.isVisible());
   EXPECT_TRUE(window.confirmButton()->isEnabled());
 
@@ -66,8 +66,8 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
 
   ASSERT_EQ(Confirm(window), true);
   EXPECT_THAT(controls.Messages(), ElementsAre(Gbk("登录失败 请重新登录"), Gbk("登录成功")));
-  EXPECT_EQ(controls.GetCaption(control::kSignIn), Gbk("登录成功"));
-  EXPECT_EQ(state.token.Get(), "=abc");
+  EXPECT_EQ(session.Caption(), Gbk("登录成功"));
+  EXPECT_EQ(session.Token(), "=abc");
   EXPECT_FALSE(window.isVisible());
   EXPECT_EQ(window.result(), QDialog::Accepted);
   const std::vector<test::FakePortal::Request> sent = portal.homeRequests();
@@ -77,7 +77,7 @@ TEST_F(LoginWindowTest, RejectsBeforeTheSellerSignsInAndAcceptsAfterwards) {
 }
 
 TEST_F(LoginWindowTest, MirrorsWhatTheBrowserAddsAndRemovesHttpOnlyIncluded) {
-  LoginWindow window(LoginProfile(&mainWindow, jar), state, controls, jar, portal.hosts(),
+  LoginWindow window(LoginProfile(&mainWindow, jar), session, controls, jar, portal.hosts(),
                      &mainWindow);
   window.show();
   ASSERT_TRUE(WaitForLoad(window));
@@ -99,7 +99,7 @@ TEST_F(LoginWindowTest, MirrorsWhatTheBrowserAddsAndRemovesHttpOnlyIncluded) {
 }
 
 TEST_F(LoginWindowTest, EscapeIsLeftToThePageAndClosesNothing) {
-  LoginWindow window(LoginProfile(&mainWindow, jar), state, controls, jar, portal.hosts(),
+  LoginWindow window(LoginProfile(&mainWindow, jar), session, controls, jar, portal.hosts(),
                      &mainWindow);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -112,7 +112,7 @@ TEST_F(LoginWindowTest, EscapeIsLeftToThePageAndClosesNothing) {
 }
 
 TEST_F(LoginWindowTest, NoThreadForTheConfirmationIsReportedAndItCanBeTriedAgain) {
-  LoginWindow window(LoginProfile(&mainWindow, jar), state, controls, jar, portal.hosts(),
+  LoginWindow window(LoginProfile(&mainWindow, jar), session, controls, jar, portal.hosts(),
                      &mainWindow);
   window.SetThreadLauncher([](std::function<void()>) -> std::thread {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -127,7 +127,7 @@ TEST_F(LoginWindowTest, NoThreadForTheConfirmationIsReportedAndItCanBeTriedAgain
 }
 
 TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsResult) {
-  auto* window = new LoginWindow(LoginProfile(&mainWindow, jar), state, controls, jar,
+  auto* window = new LoginWindow(LoginProfile(&mainWindow, jar), session, controls, jar,
                                  portal.hosts(), &mainWindow);
   window->show();
   ASSERT_TRUE(WaitForLoad(*window));
@@ -146,7 +146,7 @@ TEST_F(LoginWindowTest, ClosingDuringAConfirmationCancelsItsRequestAndDropsItsRe
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
   EXPECT_TRUE(controls.Messages().empty());
-  EXPECT_EQ(controls.GetCaption(control::kSignIn), Gbk("点击登录淘宝账号"));
+  EXPECT_EQ(session.Caption(), Gbk("点击登录淘宝账号"));
 }
 
 }  // namespace

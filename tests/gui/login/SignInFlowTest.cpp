@@ -83,7 +83,7 @@ TEST_F(SignInFlowTest, SignInFromTheMainWindowThenSearchWithTheNewSession) {
   });
   EXPECT_EQ(dialogs.messages, (QStringList{U("登录失败 请重新登录"), U("登录成功")}));
   EXPECT_EQ(control<QPushButton>("按钮2")->text(), U("登录成功"));
-  EXPECT_EQ(program->State().token.Get(), "=abc");
+  EXPECT_EQ(program->UserSession().Token(), "=abc");
   ASSERT_EQ(portal.homeRequests().size(), 2u);
   EXPECT_THAT(portal.homeRequests()[1].cookie, HasSubstr("h=2"));
 
@@ -120,7 +120,7 @@ TEST_F(SignInFlowTest, OpensAgainAfterSignInAndAFailedConfirmationKeepsTheCaptio
   });
   EXPECT_EQ(dialogs.messages, (QStringList{U("登录成功"), U("登录失败 请重新登录")}));
   EXPECT_EQ(control<QPushButton>("按钮2")->text(), U("登录成功"));
-  EXPECT_EQ(program->State().token.Get(), "=abc");
+  EXPECT_EQ(program->UserSession().Token(), "=abc");
   EXPECT_EQ(window().findChildren<QWebEngineProfile*>().size(), 1);
 }
 

@@ -1,4 +1,4 @@
-#include "app/MemoryResultList.h"
+#include "app/KeywordTable.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,34 @@ KeywordRow Row(const char* number, const char* keyword) {
   return cells;
 }
 
-std::vector<Text> Keywords(MemoryResultList& list) { return list.ReadColumn(kColKeyword); }
+std::vector<Text> Keywords(KeywordTable& list) { return list.ReadColumn(kColKeyword); }
+
+// The row's index when its keyword is new, -1 for a duplicate.
+int AppendIfNew(KeywordTable& list, const KeywordRow& cells) {
+  return list.AppendRowsIfNewKeyword({cells}, 1).front();
+}
+
+// The loop the bulk appends stand for: one row at a time, looked up, then numbered and
+// appended.
+std::vector<int> AppendOneByOne(KeywordTable& list, const std::vector<KeywordRow>& rows,
+                                int firstNumber) {
+  std::vector<int> added;
+  for (KeywordRow row : rows) {
+    if (list.FindKeyword(TrimSpaces(row[kColKeyword])) >= 0) {
+      added.push_back(-1);
+      continue;
+    }
+    row[kColNumber] = std::to_string(firstNumber++);
+    added.push_back(list.AppendFullRow(row));
+  }
+  return added;
+}
+
+std::vector<KeywordRow> Unpacked(const std::vector<PackedCells>& rows) {
+  std::vector<KeywordRow> cells;
+  for (const PackedCells& row : rows) cells.push_back(row.Unpack());
+  return cells;
+}
 
 // A row packed from pieces of every size its copy treats apart (empty, up to 3, 4 to 7, 8 to 16,
 // 17 to 32, 33 to 64, longer) holds the same cells as one packed from its eleven texts.
@@ -41,33 +68,34 @@ TEST(PackedCells, RowFromPiecesEqualsRowFromCells) {
   }
 }
 
-TEST(MemoryResultList, RowsThatDoNotExistReadEmptyAndWriteNothing) {
-  MemoryResultList list;
-  EXPECT_EQ(list.AppendRow("1"), 0);
-  for (int i = 2; i <= 5; ++i) list.AppendRow(std::to_string(i));
-  EXPECT_EQ(list.AppendRow("6"), 5);
-  EXPECT_EQ(list.ColumnCount(), 11);
+TEST(KeywordTable, RowsThatDoNotExistReadEmptyAndWriteNothing) {
+  KeywordTable list;
+  EXPECT_EQ(list.AppendFullRow(KeywordRow{"1"}), 0);
+  for (int i = 2; i <= 5; ++i) list.AppendFullRow(KeywordRow{std::to_string(i)});
+  EXPECT_EQ(list.AppendFullRow(KeywordRow{"6"}), 5);
+  EXPECT_EQ(list.ReadPackedColumns().size(), 11u);
 
   for (int row : {-1, 6, 7}) {
     SCOPED_TRACE(row);
     EXPECT_EQ(list.GetCellText(row, 0), "");
     EXPECT_EQ(list.GetCheckState(row), -1);
-    EXPECT_EQ(list.GetItemValue(row), 0);
-    list.SetCellText(row, 1, "x");
     list.SetCheckState(row, 1);
-    list.DeleteRow(row);
+    list.DeleteRows({row});
   }
+  list.WriteColumn(-1, {"x"});
+  list.WriteColumn(11, {"x"});
+  EXPECT_EQ(list.ReadColumn(11), std::vector<Text>{});
   EXPECT_EQ(list.GetCellText(0, 11), "");
   EXPECT_EQ(list.GetCellText(0, -1), "");
   EXPECT_EQ(list.RowCount(), 6);
   EXPECT_EQ(list.GetCheckState(0), 0);  // a new row starts unchecked
 }
 
-TEST(MemoryResultList, DeletingMovesLaterRowsUpAndKeepsTitles) {
-  MemoryResultList list;
-  for (int i = 0; i < 5; ++i) list.AppendRow(std::to_string(i));
+TEST(KeywordTable, DeletingMovesLaterRowsUpAndKeepsTitles) {
+  KeywordTable list;
+  for (int i = 0; i < 5; ++i) list.AppendFullRow(KeywordRow{std::to_string(i)});
   list.SetColumnTitle(2, Gbk("搜索人气↓"));
-  list.DeleteRow(2);
+  list.DeleteRows({2});
   EXPECT_EQ(list.RowCount(), 4);
   EXPECT_EQ(list.GetCellText(2, 0), "3");
   list.DeleteAllRows();
@@ -76,45 +104,45 @@ TEST(MemoryResultList, DeletingMovesLaterRowsUpAndKeepsTitles) {
   EXPECT_EQ(list.GetColumnTitle(0), Gbk("编号"));
 }
 
-TEST(MemoryResultList, KeywordIndexFollowsEveryChange) {
-  MemoryResultList list;
-  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("1", " 女装")), 0);
-  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("2", "女装\xe3\x80\x80")), -1);  // full-width space
-  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("2", "女装 ")), -1);
-  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("2", "Abc")), 1);
-  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("3", "abc")), 2);  // case counts
+TEST(KeywordTable, KeywordIndexFollowsEveryChange) {
+  KeywordTable list;
+  EXPECT_EQ(AppendIfNew(list, Row("1", " 女装")), 0);
+  EXPECT_EQ(AppendIfNew(list, Row("2", "女装\xe3\x80\x80")), -1);  // full-width space
+  EXPECT_EQ(AppendIfNew(list, Row("2", "女装 ")), -1);
+  EXPECT_EQ(AppendIfNew(list, Row("2", "Abc")), 1);
+  EXPECT_EQ(AppendIfNew(list, Row("3", "abc")), 2);  // case counts
   EXPECT_EQ(list.FindKeyword(Gbk("女装")), 0);
   EXPECT_EQ(list.FindKeyword("abc"), 2);
 
-  list.SetCellText(0, kColKeyword, Gbk("连衣裙"));
+  list.WriteColumn(kColKeyword, {Gbk("连衣裙")});
   EXPECT_EQ(list.FindKeyword(Gbk("女装")), -1);
   EXPECT_EQ(list.FindKeyword(Gbk("连衣裙")), 0);
 
   list.AppendFullRow(Row("4", "abc"));  // duplicates may be appended on purpose
-  list.DeleteRow(2);
+  list.DeleteRows({2});
   EXPECT_EQ(list.FindKeyword("abc"), 2);  // the second copy is still there
   list.DeleteRows({2});
   EXPECT_EQ(list.FindKeyword("abc"), -1);
   list.DeleteAllRows();
   EXPECT_EQ(list.FindKeyword(Gbk("连衣裙")), -1);
-  EXPECT_EQ(list.AppendRowIfNewKeyword(Row("1", "连衣裙")), 0);
+  EXPECT_EQ(AppendIfNew(list, Row("1", "连衣裙")), 0);
 }
 
 // The bulk append against the row-by-row loop it stands for: duplicates within the batch
 // and against earlier rows, and numbers spent only on rows really added.
-TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
+TEST(KeywordTable, BulkAppendMatchesAppendingRowByRow) {
   const std::vector<KeywordRow> batch = {Row("", "连衣裙"), Row("", " 长裙"),  Row("", "长裙 "),
                                          Row("", "女装"),   Row("", "连衣裙"), Row("", "半身裙")};
-  MemoryResultList bulk;
-  MemoryResultList oneByOne;
-  MemoryResultList packed;  // packed rows with number texts of every length to be rewritten
-  MemoryResultList packedOneByOne;
-  for (MemoryResultList* list : {&bulk, &oneByOne, &packed, &packedOneByOne}) {
+  KeywordTable bulk;
+  KeywordTable oneByOne;
+  KeywordTable packed;  // packed rows with number texts of every length to be rewritten
+  KeywordTable packedOneByOne;
+  for (KeywordTable* list : {&bulk, &oneByOne, &packed, &packedOneByOne}) {
     list->AppendFullRow(Row("1", "女装"));
   }
   const std::vector<int> added = bulk.AppendRowsIfNewKeyword(batch, 2);
   EXPECT_EQ(added, (std::vector<int>{1, 2, -1, -1, -1, 3}));
-  EXPECT_EQ(oneByOne.ResultList::AppendRowsIfNewKeyword(batch, 2), added);
+  EXPECT_EQ(AppendOneByOne(oneByOne, batch, 2), added);
   std::vector<PackedCells> packedBatch;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     KeywordRow row = batch[i];
@@ -122,7 +150,7 @@ TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
     row[kColCost] = "7";
     packedBatch.emplace_back(row);
   }
-  EXPECT_EQ(packedOneByOne.ResultList::AppendPackedRowsIfNewKeyword(packedBatch, 2), added);
+  EXPECT_EQ(AppendOneByOne(packedOneByOne, Unpacked(packedBatch), 2), added);
   EXPECT_EQ(packed.AppendPackedRowsIfNewKeyword(std::move(packedBatch), 2), added);
   EXPECT_EQ(bulk.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3", "4"}));
   for (int column : {kColNumber, kColKeyword}) {
@@ -132,16 +160,16 @@ TEST(MemoryResultList, BulkAppendMatchesAppendingRowByRow) {
   }
   EXPECT_EQ(packed.ReadColumn(kColCost), (std::vector<Text>{"", "7", "7", "7"}));
   EXPECT_EQ(packedOneByOne.ReadColumn(kColCost), packed.ReadColumn(kColCost));
-  for (MemoryResultList* list : {&bulk, &packed}) {  // the index has the batch
-    EXPECT_EQ(list->AppendRowIfNewKeyword(Row("5", "半身裙")), -1);
+  for (KeywordTable* list : {&bulk, &packed}) {  // the index has the batch
+    EXPECT_EQ(AppendIfNew(*list, Row("5", "半身裙")), -1);
   }
 }
 
 // Batches longer than the bulk append's read-ahead, into an index that grows from empty
 // through several doublings while rows are deleted in between: the same rows as one by one.
-TEST(MemoryResultList, BulkAppendMatchesRowByRowWhileTheIndexGrows) {
-  MemoryResultList bulk;
-  MemoryResultList oneByOne;
+TEST(KeywordTable, BulkAppendMatchesRowByRowWhileTheIndexGrows) {
+  KeywordTable bulk;
+  KeywordTable oneByOne;
   int next = 0;
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE(round);
@@ -154,7 +182,7 @@ TEST(MemoryResultList, BulkAppendMatchesRowByRowWhileTheIndexGrows) {
     }
     const int firstNumber = bulk.RowCount() + 1;
     EXPECT_EQ(bulk.AppendPackedRowsIfNewKeyword(batch, firstNumber),
-              oneByOne.ResultList::AppendPackedRowsIfNewKeyword(batch, firstNumber));
+              AppendOneByOne(oneByOne, Unpacked(batch), firstNumber));
     std::vector<int> doomed;
     for (int row = round % 3; row < bulk.RowCount(); row += 3 + round % 4) doomed.push_back(row);
     bulk.DeleteRows(doomed);
@@ -168,41 +196,32 @@ TEST(MemoryResultList, BulkAppendMatchesRowByRowWhileTheIndexGrows) {
   EXPECT_EQ(bulk.FindKeyword("w5"), oneByOne.FindKeyword("w5"));
 }
 
-TEST(MemoryResultList, BulkDeleteKeepsOrderAndSelection) {
-  MemoryResultList list;
+TEST(KeywordTable, BulkDeleteKeepsOrder) {
+  KeywordTable list;
   for (const char* k : {"a", "b", "c", "d", "e"}) list.AppendFullRow(Row("", k));
-  list.SetCurrentSelection(3);
   list.DeleteRows({4, 1, 1, 2, 99, -1});
   EXPECT_EQ(Keywords(list), (std::vector<Text>{"a", "d"}));
-  EXPECT_EQ(list.GetCurrentSelection(), 1);
   list.DeleteRows({1});
-  EXPECT_EQ(list.GetCurrentSelection(), -1);
-  // A selection above every deleted row stays where it is.
   list.AppendFullRow(Row("", "f"));
   list.AppendFullRow(Row("", "g"));
-  list.SetCurrentSelection(0);
   list.DeleteRows({2});
-  EXPECT_EQ(list.GetCurrentSelection(), 0);
   EXPECT_EQ(Keywords(list), (std::vector<Text>{"a", "f"}));
 }
 
-TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
-  MemoryResultList list;
-  for (int i = 0; i < 6; ++i) list.AppendFullRow(Row(std::to_string(i + 1).c_str(), "k"));
-  list.SetCellText(3, kColKeyword, "three");
+TEST(KeywordTable, TakenRowsGoBackAtTheirIndexes) {
+  KeywordTable list;
+  for (int i = 0; i < 6; ++i) {
+    list.AppendFullRow(Row(std::to_string(i + 1).c_str(), i == 3 ? "three" : "k"));
+  }
   list.SetCheckState(3, 1);
-  list.SetItemValue(4, 7);
-  list.SetCellPicture(1, 5, 9);
-  list.SetCurrentSelection(5);
   const std::vector<ListRow> before = list.ReadRows();
 
   std::vector<PlacedRow> taken = list.TakeRows({4, 1, 3, 4, 99});
   ASSERT_EQ(taken.size(), 3u);
   EXPECT_EQ(taken[0].index, 1);
   EXPECT_EQ(taken[1].row, before[3]);
-  EXPECT_EQ(list.GetCurrentSelection(), 2);
   EXPECT_EQ(list.FindKeyword("three"), -1);
-  list.AppendRow("new");
+  list.AppendFullRow(KeywordRow{"new"});
 
   list.InsertRows(std::move(taken));
   std::vector<ListRow> after = list.ReadRows();
@@ -210,7 +229,6 @@ TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
   EXPECT_EQ(after.back().cells[kColNumber], "new");
   after.pop_back();
   EXPECT_EQ(after, before);
-  EXPECT_EQ(list.GetCurrentSelection(), 5);
   EXPECT_EQ(list.FindKeyword("three"), 3);
 
   // Past the end a row goes after the last; one out of ascending order is ignored.
@@ -222,7 +240,7 @@ TEST(MemoryResultList, TakenRowsGoBackAtTheirIndexesWithTheSelection) {
 // Bulk removals take keywords out of the index in batches: on lists of many sizes and removal
 // patterns, with repeated keywords and keywords that differ only in spaces, the index must hold
 // exactly the keywords of the rows left.
-TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
+TEST(KeywordTable, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
   struct Case {
     int rows;
     std::function<bool(int)> taken;
@@ -236,7 +254,7 @@ TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
   for (std::size_t n = 0; n < cases.size(); ++n) {
     const Case& c = cases[n];
     SCOPED_TRACE(n);
-    MemoryResultList list;
+    KeywordTable list;
     std::vector<int> doomed;
     std::set<Text> keywords;
     for (int i = 0; i < c.rows; ++i) {
@@ -259,7 +277,7 @@ TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
         EXPECT_EQ(list.FindKeyword(keyword), first - left.begin()) << keyword;
       } else {
         // Gone from the index: a row with it is new again.
-        EXPECT_GE(list.AppendRowIfNewKeyword(Row("new", keyword.c_str())), 0) << keyword;
+        EXPECT_GE(AppendIfNew(list, Row("new", keyword.c_str())), 0) << keyword;
       }
     }
     const int appended = list.RowCount() - static_cast<int>(left.size());
@@ -270,24 +288,20 @@ TEST(MemoryResultList, KeywordIndexIsRightAfterBulkRemovalsOfEveryShape) {
     after.resize(before.size());
     EXPECT_EQ(after, before);
     for (const Text& keyword : keywords) {
-      EXPECT_EQ(list.AppendRowIfNewKeyword(Row("again", keyword.c_str())), -1) << keyword;
+      EXPECT_EQ(AppendIfNew(list, Row("again", keyword.c_str())), -1) << keyword;
     }
   }
 }
 
-TEST(MemoryResultList, PermuteMovesWholeRowsAndRejectsBadOrders) {
-  MemoryResultList list;
+TEST(KeywordTable, PermuteMovesWholeRowsAndRejectsBadOrders) {
+  KeywordTable list;
   for (const char* k : {"a", "b", "c", "d"}) list.AppendFullRow(Row(k, k));
   list.SetCheckState(0, 1);
-  list.SetItemValue(1, 7);
-  list.SetCellPicture(2, 5, 3);
 
   list.PermuteRows({2, 0, 1});  // the fourth row stays put
   EXPECT_EQ(Keywords(list), (std::vector<Text>{"c", "a", "b", "d"}));
   EXPECT_EQ(list.GetCellText(0, kColNumber), "c");
   EXPECT_EQ(list.GetCheckState(1), 1);
-  EXPECT_EQ(list.GetItemValue(2), 7);
-  EXPECT_EQ(list.GetCellPicture(0, 5), 3);
 
   for (const std::vector<int>& bad : {std::vector<int>{0, 0}, {0, 4}, {0, 1, 2, 3, 4}, {-1}}) {
     list.PermuteRows(bad);
@@ -295,8 +309,8 @@ TEST(MemoryResultList, PermuteMovesWholeRowsAndRejectsBadOrders) {
   }
 }
 
-TEST(MemoryResultList, RenumberAndCheckStates) {
-  MemoryResultList list;
+TEST(KeywordTable, RenumberAndCheckStates) {
+  KeywordTable list;
   for (const char* k : {"a", "b", "c"}) list.AppendFullRow(Row("9", k));
   list.RenumberRows();
   EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3"}));
@@ -309,27 +323,103 @@ TEST(MemoryResultList, RenumberAndCheckStates) {
   EXPECT_EQ(rows[1].cells[kColKeyword], "b");
 }
 
-TEST(MemoryResultList, SelectionRules) {
-  MemoryResultList list;
-  EXPECT_EQ(list.GetCurrentSelection(), -1);
-  list.AppendRow("1");
-  list.AppendRow("2");
-  list.SetCurrentSelection(1);
-  EXPECT_EQ(list.GetCurrentSelection(), 1);
-  list.SetCurrentSelection(5);  // no such row: unchanged
-  EXPECT_EQ(list.GetCurrentSelection(), 1);
-  list.SetCurrentSelection(-7);
-  EXPECT_EQ(list.GetCurrentSelection(), -1);
+// What a listener hears, in order, each notice with the row count the table had then: the
+// "about to" notices come before the change, the others after it, and the listener may read
+// the table meanwhile.
+TEST(KeywordTable, ListenerHearsEveryChangeAroundIt) {
+  KeywordTable list;
+  struct Recorder : TableListener {
+    explicit Recorder(KeywordTable& table) : table(table) {}
+    static std::string Join(const std::vector<int>& rows) {
+      std::string text;
+      for (int row : rows) text += (text.empty() ? "" : ",") + std::to_string(row);
+      return text;
+    }
+    void Note(const std::string& what) {
+      heard.push_back(what + " @" + std::to_string(table.RowCount()));
+    }
+    void RowsAppended(int first, int last) override {
+      Note("appended " + std::to_string(first) + "-" + std::to_string(last));
+    }
+    void RowsAboutToBeRemoved(const std::vector<int>& rows) override {
+      Note("removing " + Join(rows));
+    }
+    void RowsRemoved(const std::vector<int>& rows) override { Note("removed " + Join(rows)); }
+    void AllRowsAboutToBeRemoved() override { Note("clearing"); }
+    void AllRowsRemoved() override { Note("cleared"); }
+    void RowsAboutToBeInserted(const std::vector<int>& at) override {
+      Note("inserting " + Join(at));
+    }
+    void RowsInserted(const std::vector<int>& at) override { Note("inserted " + Join(at)); }
+    void RowsMoved(const std::vector<int>& order) override { Note("moved " + Join(order)); }
+    void CellsChanged(int first, int last, int firstColumn, int lastColumn) override {
+      Note("cells " + Join({first, last, firstColumn, lastColumn}));
+    }
+    void ChecksChanged(int first, int last) override { Note("checks " + Join({first, last})); }
+    void TitleChanged(int column) override { Note("title " + std::to_string(column)); }
+    KeywordTable& table;
+    std::vector<std::string> heard;
+  } recorder(list);
+  list.SetListener(&recorder);
+
+  list.AppendRowsIfNewKeyword({Row("", "a"), Row("", "b"), Row("", "a"), Row("", "c")}, 1);
+  list.AppendRowsIfNewKeyword({Row("", "b")}, 4);  // nothing new: no notice
+  std::vector<PlacedRow> taken = list.TakeRows({2, 0, 7});
+  list.DeleteRows({5});  // no such row: no notice
+  list.AppendFullRow(Row("", "d"));
+  list.InsertRows(std::move(taken));  // a at 0, c at 2: scattered
+  list.PermuteRows({1, 0});
+  list.SetCheckState(3, 1);
+  list.SetCheckStates({1, 1});
+  list.WriteColumn(kColCost, {"5"});
+  list.RenumberRows();
+  list.SetColumnTitle(2, "t");
+  list.DeleteRowsWhere([](const KeywordRow& row) { return row[kColKeyword] == "d"; });
+  list.DeleteAllRows();
+  EXPECT_EQ(recorder.heard,
+            (std::vector<std::string>{
+                "appended 0-2 @3", "removing 0,2 @3", "removed 0,2 @1", "appended 1-1 @2",
+                "inserting 0,2 @2", "inserted 0,2 @4", "moved 1,0 @4", "checks 3,3 @4",
+                "checks 0,1 @4", "cells 0,0,10,10 @4", "cells 0,3,0,0 @4", "title 2 @4",
+                "removing 3 @4", "removed 3 @3", "clearing @3", "cleared @0"}));
+  EXPECT_EQ(Keywords(list), std::vector<Text>{});
+}
+
+// An operation the carrier declines (the program closing) reads empty and writes nothing.
+TEST(KeywordTable, OperationsTheCarrierDeclinesReadEmptyAndWriteNothing) {
+  KeywordTable list;
+  list.AppendFullRow(Row("1", "a"));
+  int carried = 0;
+  list.SetCarrier([&](const std::function<void()>& work) {
+    ++carried;
+    work();
+    return true;
+  });
+  EXPECT_EQ(list.RowCount(), 1);
+  EXPECT_EQ(carried, 1);
+  list.SetCarrier([](const std::function<void()>& /*work*/) { return false; });
+  EXPECT_EQ(list.RowCount(), 0);
+  EXPECT_EQ(list.AppendFullRow(Row("2", "b")), -1);
+  EXPECT_EQ(list.FindKeyword("a"), -1);
+  EXPECT_EQ(list.GetCheckState(0), -1);
+  EXPECT_TRUE(list.AppendRowsIfNewKeyword({Row("", "c")}, 2).empty());
+  EXPECT_TRUE(list.ReadRows().empty());
+  list.DeleteAllRows();
+  list.SetCarrier({});
+  EXPECT_EQ(Keywords(list), std::vector<Text>{"a"});
+  // The change reads never go through the carrier.
+  list.SetCarrier([](const std::function<void()>& /*work*/) { return false; });
+  EXPECT_EQ(list.TakeChanges().rowCount, 1);
 }
 
 // Appends, duplicate tests, deletions and reorders from several threads at once: every
 // operation stays whole and the index never disagrees with the cells.
-TEST(MemoryResultList, OperationsAreAtomicUnderConcurrentCallers) {
-  MemoryResultList list;
+TEST(KeywordTable, OperationsAreAtomicUnderConcurrentCallers) {
+  KeywordTable list;
   constexpr int kWords = 2000;
   auto appender = [&](int offset) {
     for (int i = 0; i < kWords; ++i) {
-      list.AppendRowIfNewKeyword(Row("", std::to_string((i + offset) % kWords).c_str()));
+      AppendIfNew(list, Row("", std::to_string((i + offset) % kWords).c_str()));
     }
   };
   std::thread a(appender, 0), b(appender, kWords / 2);

@@ -1,25 +1,27 @@
 #pragma once
-// Everything a command of the program works with, handed to the engine's routines.
+// Everything a search run works with, handed to it by the program.
 
 #include "app/AnswerRecorder.h"
-#include "app/AppState.h"
 #include "app/Clock.h"
-#include "app/DesktopServices.h"
 #include "app/Hosts.h"
-#include "app/ResultList.h"
+#include "app/Reporter.h"
+#include "app/RowSink.h"
 #include "app/RunEvents.h"
-#include "app/WindowControls.h"
 #include "app/WorkerThreads.h"
+#include "query/QuerySettings.h"
+#include "query/SearchControl.h"
 #include "session/CookieStore.h"
+#include "signin/Session.h"
 
 namespace kwq {
 
-struct AppContext {
-  AppState& state;
-  ResultList& list;
-  WindowControls& window;
+struct SearchContext {
+  SearchControl& control;
+  Session& session;
+  SearchOrderSource order;  // the window's choices, asked for when a run starts
+  RowSink& rows;            // where the run puts its rows
+  Reporter& reports;
   CookieStore& cookies;
-  DesktopServices& desktop;
   const Clock& clock;
   Sleeper& sleeper;
   WorkerThreads& workers;

@@ -1,0 +1,217 @@
+#pragma once
+// The keyword table, with a hash index of the trimmed keywords.
+
+#include <absl/container/flat_hash_map.h>
+#include <absl/hash/hash.h>
+#include <absl/strings/string_view.h>
+
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "app/LargePages.h"
+#include "app/ListChanges.h"
+#include "app/ListRows.h"
+#include "app/PackedCells.h"
+#include "app/RowSink.h"
+
+namespace kwq {
+
+// Hears of the table's changes, each on the thread that carries the change out and while the
+// table is held: it may read the table (from that thread) but must not change it. The
+// window's list model turns these into its own signals. Each notice does nothing unless
+// overridden.
+class TableListener {
+ public:
+  virtual ~TableListener() = default;
+  // Rows first..last were appended.
+  virtual void RowsAppended(int /*first*/, int /*last*/) {}
+  // `rows` (ascending, each existing) are about to go, then are gone.
+  virtual void RowsAboutToBeRemoved(const std::vector<int>& /*rows*/) {}
+  virtual void RowsRemoved(const std::vector<int>& /*rows*/) {}
+  // Every row is about to go, then is gone (the titles stay).
+  virtual void AllRowsAboutToBeRemoved() {}
+  virtual void AllRowsRemoved() {}
+  // Rows are about to go back to the indexes `at` (ascending, as they will stand), then are
+  // there.
+  virtual void RowsAboutToBeInserted(const std::vector<int>& /*at*/) {}
+  virtual void RowsInserted(const std::vector<int>& /*at*/) {}
+  // Row t is now the former row order[t], for the first order.size() rows.
+  virtual void RowsMoved(const std::vector<int>& /*order*/) {}
+  // Cells of rows first..last in columns firstColumn..lastColumn changed.
+  virtual void CellsChanged(int /*first*/, int /*last*/, int /*firstColumn*/, int /*lastColumn*/) {}
+  // Check states of rows first..last changed.
+  virtual void ChecksChanged(int /*first*/, int /*last*/) {}
+  virtual void TitleChanged(int /*column*/) {}
+};
+
+// The keyword table: the program's only copy of the results, with a hash index of the
+// trimmed keywords.
+//
+// Rows and columns count from 0. Every operation is atomic with respect to every other; a
+// sequence of operations is not. Operations on rows or columns that do not exist read empty
+// text, 0 or -1 and write nothing. By default an operation runs on the calling thread under
+// the table's lock. With a carrier set, every operation but the change reads (TakeChanges,
+// Revision, MarkAllChanged) is carried out through it: the window carries them to its UI
+// thread, so that the list model and its view see each change as one step; an operation
+// the carrier declines (the program closing) reads empty and writes nothing.
+class KeywordTable : public RowSink, public ListChangeSource {
+ public:
+  KeywordTable();
+
+  // Runs `work` where the table's operations belong; false when it did not run it.
+  using Carrier = std::function<bool(const std::function<void()>& work)>;
+  // Set both before the table is shared with other threads.
+  void SetCarrier(Carrier carrier) { carrier_ = std::move(carrier); }
+  void SetListener(TableListener* listener) { listener_ = listener; }
+
+  int RowCount();
+  Text GetCellText(int row, int column);
+  int GetCheckState(int row);  // 1, 0, or -1 for a row that does not exist
+  void SetCheckState(int row, int state);
+  // Sets the check state of the first states.size() rows.
+  void SetCheckStates(const std::vector<int>& states);
+  Text GetColumnTitle(int column);
+  void SetColumnTitle(int column, const Text& title);
+
+  // RowSink. The rows appended by one call come in one notice.
+  int AppendFullRow(const KeywordRow& cells) override;
+  std::vector<int> AppendPackedRowsIfNewKeyword(std::vector<PackedCells> rows,
+                                                int firstNumber) override;
+  // The same for rows as texts.
+  std::vector<int> AppendRowsIfNewKeyword(const std::vector<KeywordRow>& rows, int firstNumber);
+  // Index of the first row whose trimmed keyword equals `trimmedKeyword`, or -1.
+  int FindKeyword(std::string_view trimmedKeyword);
+
+  std::vector<Text> ReadColumn(int column);
+  // Every column as ReadColumn gives it, each packed into one block, read at one moment:
+  // for reading large lists.
+  std::vector<PackedColumn> ReadPackedColumns();
+  // Writes texts[j] into `column` of row j, for the first texts.size() rows.
+  void WriteColumn(int column, const std::vector<Text>& texts);
+  std::vector<ListRow> ReadRows();
+  // Writes j + 1 into column 0 of every row j.
+  void RenumberRows();
+
+  void DeleteAllRows();  // titles stay
+  // Deletes the given rows (indexes into the table as it stands; duplicates and rows that
+  // do not exist are ignored); the others keep their order.
+  void DeleteRows(std::vector<int> rows);
+  // DeleteRows that hands back the rows it deleted, with their former indexes, ascending.
+  std::vector<PlacedRow> TakeRows(std::vector<int> rows);
+  // Puts rows back: in ascending order of index, each goes to its index, or after the last
+  // row when the table is shorter by then. After TakeRows and any appends, the same rows
+  // given back make the table as it was with the appended rows at the end. Rows out of
+  // ascending order are ignored.
+  void InsertRows(std::vector<PlacedRow> rows);
+  // Deletes every row that `doomed` picks, judged on the rows as they stand and deleted in
+  // the same step, so no other operation (a sort, a deletion) can come between the judgement
+  // and the deletion. `doomed` must not call the table. Returns the rows deleted, as TakeRows.
+  using RowTest = std::function<bool(const KeywordRow& cells)>;
+  std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed);
+  // Reorders the first order.size() rows: row t becomes the former row order[t], with its
+  // cells and check state. `order` must be a permutation of 0..order.size()-1; otherwise
+  // nothing changes. Rows past order.size() stay in place.
+  void PermuteRows(const std::vector<int>& order);
+
+  // Cells, check states, row order and titles count as changes. Straight on the rows, from
+  // any thread, never through the carrier: the store's writes never wait for the UI thread.
+  ListChanges TakeChanges() override;
+  std::uint64_t Revision() override;
+  void MarkAllChanged() override;
+  // Forgets the changes so far: the table is as its copy holds it (just restored from it).
+  void ForgetChanges();
+
+ private:
+  using Row = PackedRow;
+  // A trimmed keyword with its hash, to look up what was hashed before (to read ahead).
+  struct HashedKeyword {
+    std::string_view text;
+    std::size_t hash;
+  };
+  // A keyword held by the index, with its hash: when the index grows, its keywords move to
+  // their new places without being hashed again, while the list is held.
+  struct IndexedKeyword {
+    Text text;
+    std::size_t hash;
+  };
+  // The index's hash and equality, for keywords held there or looked up as views.
+  struct KeywordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return absl::Hash<absl::string_view>{}(absl::string_view(text.data(), text.size()));
+    }
+    std::size_t operator()(const HashedKeyword& keyword) const { return keyword.hash; }
+    std::size_t operator()(const IndexedKeyword& keyword) const { return keyword.hash; }
+  };
+  struct KeywordEqual {
+    using is_transparent = void;
+    static std::string_view View(std::string_view text) { return text; }
+    static std::string_view View(const HashedKeyword& keyword) { return keyword.text; }
+    static std::string_view View(const IndexedKeyword& keyword) { return keyword.text; }
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      return View(a) == View(b);
+    }
+  };
+  static HashedKeyword Hashed(std::string_view keyword);  // trimmed, then hashed
+  bool Exists(int row) const { return row >= 0 && row < static_cast<int>(rows_.size()); }
+  int AppendLocked(const KeywordRow& cells);
+  // The rows whose keywords are new, numbered and appended; each one's index or -1.
+  std::vector<int> AppendPackedLocked(std::vector<PackedCells>& rows, int firstNumber);
+  // Puts the row at the end, leaving the keyword index to the caller; returns its index.
+  int PushLocked(PackedCells cells);
+  // The count of a keyword, made 0 when it is not in the index yet.
+  int& CountOf(const HashedKeyword& keyword);
+  void IndexAdd(std::string_view keyword);
+  // Adds the keyword unless it is there; false when it is.
+  bool IndexAddIfNew(const HashedKeyword& keyword);
+  void IndexRemove(std::string_view keyword);
+  void IndexRemoveHashed(const HashedKeyword& keyword);
+  void IndexRemoveAll(const std::vector<PlacedRow>& rows);  // IndexRemove for each row's keyword
+  // Deletes the rows flagged in `doomed` (one flag per row) in one stable pass; returns
+  // them, as TakeRows, moved out rather than copied.
+  std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
+  void ChangedFrom(int row);
+  // Runs `work` through the carrier, or here; false when the carrier declined it.
+  bool Carry(const std::function<void()>& work);
+  // Tells the listener of the rows appended from `first` on.
+  void NoteAppendedFrom(int first);
+
+  static constexpr int kNoChange = 1 << 30;
+
+  // Recursive: a listener reads the table while hearing of a change that holds it.
+  std::recursive_mutex mutex_;
+  Carrier carrier_;
+  TableListener* listener_ = nullptr;
+  // A deque: appending never moves the rows already there, so no append pays for
+  // copying the whole table (a vector stalls ~100 ms at 65k rows when it regrows).
+  std::deque<Row> rows_;
+  std::array<Text, kColumnCount> titles_;
+  // The index's memory, in large pages where the system allows them: the index is one
+  // block that grows by doubling, and a fresh block of small pages costs a fault per page.
+  template <class T>
+  struct IndexAllocator {
+    using value_type = T;
+    IndexAllocator() = default;
+    template <class U>
+    explicit IndexAllocator(const IndexAllocator<U>& /*other*/) {}
+    T* allocate(std::size_t n) {
+      void* block = ::operator new(n * sizeof(T));
+      AdviseLargePages(block, n * sizeof(T));
+      return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t /*n*/) { ::operator delete(block); }
+    bool operator==(const IndexAllocator& /*other*/) const { return true; }
+  };
+  // Trimmed keyword -> rows holding it. A flat table: a look-up probes one array, with no
+  // node to allocate or chase, and takes a view of the keyword without copying it.
+  absl::flat_hash_map<IndexedKeyword, int, KeywordHash, KeywordEqual,
+                      IndexAllocator<std::pair<const IndexedKeyword, int>>>
+      keywordCounts_;
+  std::uint64_t revision_ = 0;
+  int firstChangedRow_ = 0;
+  bool titlesChanged_ = true;
+};
+
+}  // namespace kwq

@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
     Report(name.c_str(), [&] {
       KeywordTable opened;
       TableRows read = ReadTableFile(file.string());
-      const int added = AppendTableRows(opened, std::move(read.rows));
+      const int added = AppendTableRows(opened, read.rows);
       if (added != kRows)
         std::printf("  %s: %d rows added, %s\n", name.c_str(), added, read.error.c_str());
     });
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
     Report(name, [&] {
       KeywordTable opened;
       TableRows read = ReadTableFile(file.string());
-      const int added = AppendTableRows(opened, std::move(read.rows));
+      const int added = AppendTableRows(opened, read.rows);
       if (added != kRows) std::printf("  %s: %d rows added, %s\n", name, added, read.error.c_str());
     });
   }

@@ -52,7 +52,7 @@ void OpenTable(KeywordTable& list, DesktopServices& desktop, Reporter& reports) 
     return;
   }
   const std::size_t read = table.rows.size();
-  const int added = AppendTableRows(list, std::move(table.rows));
+  const int added = AppendTableRows(list, table.rows);
   reports.ShowMessage(OpenedMessage(read, added, table.ignoredTitles));
 }
 

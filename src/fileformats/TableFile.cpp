@@ -79,9 +79,9 @@ TableRows ReadTableFile(const std::string& utf8Path) {
   return format == FileFormat::kCsv ? ReadCsvText(*bytes) : ReadTabText(*bytes);
 }
 
-int AppendTableRows(KeywordTable& list, std::vector<KeywordRow> rows) {
-  // One call for the whole file: the rows move into the list instead of being copied.
-  const std::vector<int> placed = list.AppendRowsIfNewKeyword(std::move(rows), list.RowCount() + 1);
+int AppendTableRows(KeywordTable& list, const std::vector<KeywordRow>& rows) {
+  // One call for the whole file: one lock and one change notice for all its rows.
+  const std::vector<int> placed = list.AppendRowsIfNewKeyword(rows, list.RowCount() + 1);
   return static_cast<int>(
       std::count_if(placed.begin(), placed.end(), [](int row) { return row >= 0; }));
 }

@@ -39,6 +39,6 @@ TableRows ReadTableFile(const std::string& path);
 
 // Appends the rows after the list's last, numbered on from it; a row whose trimmed
 // keyword is listed already is skipped. Returns the number of rows added.
-int AppendTableRows(KeywordTable& list, std::vector<KeywordRow> rows);
+int AppendTableRows(KeywordTable& list, const std::vector<KeywordRow>& rows);
 
 }  // namespace kwq

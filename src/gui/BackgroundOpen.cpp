@@ -75,7 +75,7 @@ void OpenInBackground(const OpenParts& parts) {
         std::vector<KeywordRow> part(next, stop);
         next = stop;
         // Numbered on from the list's last row as it stands at this call.
-        added += ui.Call([&] { return AppendTableRows(list, std::move(part)); }, 0);
+        added += ui.Call([&] { return AppendTableRows(list, part); }, 0);
       }
     }
     // The progress goes before the message box comes.

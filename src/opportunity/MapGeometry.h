@@ -3,6 +3,7 @@
 // the decades its axes are marked at, and the markers it draws. The window only paints
 // what these say.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ std::string DecadeLabel(double value);
 // The markers of one drawing: one per cell for all bands together (the best conversion
 // on top, see PointsToDraw), and the rings of the profitable points on a coarser grid.
 struct MapMarkers {
-  std::vector<int> points[kConversionBandCount];  // indexes into the points, per band
-  std::vector<int> rings;                         // indexes of ringed points
+  std::array<std::vector<int>, kConversionBandCount> points;  // indexes, per band
+  std::vector<int> rings;                                     // indexes of ringed points
 };
 
 // `profitable` is one flag per point, or empty when the seller's figures are not set.

@@ -4,6 +4,7 @@
 // Part of gui_bench:
 //   QT_QPA_PLATFORM=offscreen build/bench/gui_bench commands [rows]
 //   xvfb-run -a build/bench/gui_bench commands [rows]
+// What the UI thread did in each command's longest stall: bench/stall_spans.py.
 
 #include "CommandBench.h"
 
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -151,6 +153,16 @@ std::vector<KeywordRow> Rows(int count) {
   return rows;
 }
 
+// With KWQ_BENCH_WINDOWS set, each command's stretch of the steady clock (CLOCK_MONOTONIC)
+// goes to stderr, so that a `perf record -k CLOCK_MONOTONIC` of the run can be cut into
+// commands (bench/stall_spans.py).
+void PrintWindow(const std::string& command, Clock::time_point begin, Clock::time_point end) {
+  const auto seconds = [](Clock::time_point at) {
+    return std::chrono::duration<double>(at.time_since_epoch()).count();
+  };
+  std::fprintf(stderr, "WINDOW %.6f %.6f %s\n", seconds(begin), seconds(end), command.c_str());
+}
+
 struct Figure {
   std::string command;
   double totalMs = 0;
@@ -205,6 +217,7 @@ class CommandBench {
     WaitFor(done);
     const double total = MsSince(begin);
     figures_.push_back({command, total, heartbeat_.Stop(), std::move(note)});
+    if (std::getenv("KWQ_BENCH_WINDOWS") != nullptr) PrintWindow(command, begin, Clock::now());
     RunEventsFor(100);
   }
 

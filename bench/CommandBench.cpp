@@ -252,11 +252,11 @@ class CommandBench {
     gui::MainWindow& window = p.Window();
     gui::ResultListModel& list = p.List();
     QAction* undo = window.UndoAction();
+    const auto sorted = [&] { return !p.Sorter().Busy(); };
     Measure(
-        "sort (搜索人气)", [&] { emit window.columnClicked(kColPopularity); }, [] { return true; });
+        "sort (搜索人气)", [&] { emit window.columnClicked(kColPopularity); }, sorted);
     Measure(
-        "sort again (reverse)", [&] { emit window.columnClicked(kColPopularity); },
-        [] { return true; });
+        "sort again (reverse)", [&] { emit window.columnClicked(kColPopularity); }, sorted);
 
     auto* minConversion = qobject_cast<QLineEdit*>(window.Control("编辑框3"));
     minConversion->setText(QStringLiteral("3"));

@@ -189,6 +189,19 @@ std::vector<Text> KeywordTable::ReadColumn(int column) {
   return texts;
 }
 
+PackedColumn KeywordTable::ReadPackedColumn(int column) {
+  PackedColumn texts;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    if (column < 0 || column >= kColumnCount) return;
+    std::size_t bytes = 0;
+    for (const Row& row : rows_) bytes += row.cells[column].size();
+    texts.Reserve(rows_.size(), bytes);
+    for (const Row& row : rows_) texts.Append(row.cells[column]);
+  });
+  return texts;
+}
+
 std::vector<PackedColumn> KeywordTable::ReadPackedColumns() {
   std::vector<PackedColumn> columns;
   Carry([&] {
@@ -419,6 +432,26 @@ void KeywordTable::PermuteRows(const std::vector<int>& order) {
     }
     if (listener_) listener_->RowsMoved(order);
   });
+}
+
+bool KeywordTable::PermuteRowsIfColumnHolds(int column, const PackedColumn& keys,
+                                            std::uint64_t keysRevision,
+                                            const std::vector<int>& order) {
+  bool holds = false;
+  Carry([&] {
+    // Recursive: PermuteRows takes the lock again within the same step.
+    std::lock_guard lock(mutex_);
+    if (column < 0 || column >= kColumnCount || keys.size() > rows_.size()) return;
+    if (revision_ != keysRevision) {
+      std::size_t row = 0;
+      for (auto at = rows_.begin(); row < keys.size(); ++at, ++row) {
+        if (at->cells[column] != keys[row]) return;
+      }
+    }
+    holds = true;
+    PermuteRows(order);
+  });
+  return holds;
 }
 
 int KeywordTable::AppendLocked(const KeywordRow& cells) {

@@ -84,6 +84,8 @@ class KeywordTable : public RowSink, public ListChangeSource {
   int FindKeyword(std::string_view trimmedKeyword);
 
   std::vector<Text> ReadColumn(int column);
+  // One column as ReadColumn gives it, packed into one block: no allocation per cell.
+  PackedColumn ReadPackedColumn(int column);
   // Every column as ReadColumn gives it, each packed into one block, read at one moment:
   // for reading large lists.
   std::vector<PackedColumn> ReadPackedColumns();
@@ -113,6 +115,11 @@ class KeywordTable : public RowSink, public ListChangeSource {
   // cells and check state. `order` must be a permutation of 0..order.size()-1; otherwise
   // nothing changes. Rows past order.size() stay in place.
   void PermuteRows(const std::vector<int>& order);
+  // PermuteRows only while the first keys.size() cells of `column` hold `keys`, judged and
+  // reordered in one step; false, changing nothing, when they do not. `keysRevision` is the
+  // table's Revision() when the keys were read: while it stands, the cells are not compared.
+  bool PermuteRowsIfColumnHolds(int column, const PackedColumn& keys, std::uint64_t keysRevision,
+                                const std::vector<int>& order);
 
   // Cells, check states, row order and titles count as changes. Straight on the rows, from
   // any thread, never through the carrier: the store's writes never wait for the UI thread.

@@ -16,7 +16,6 @@
 #include "gui/history/TrendWindow.h"
 #include "gui/opportunity/OpportunityWindow.h"
 #include "gui/runs/RunProgressBar.h"
-#include "listtools/ColumnSort.h"
 #include "listtools/KeywordFilter.h"
 #include "listtools/SelectionCommands.h"
 #include "query/QueryWorker.h"
@@ -120,7 +119,7 @@ void Program::BindEvents() {
                    [this] { ShowOpportunityMap(); });
   QObject::connect(&window_, &MainWindow::columnClicked, context, [this](int column) {
     window_.ShowUndoNote({});
-    SortByColumn(table_, column);
+    sorter_.Sort(column);
   });
   QObject::connect(&model_, &ResultListModel::checkToggled, context, [this](int row, int state) {
     OnRowCheckToggled(rangeCheck_, table_, row, state);

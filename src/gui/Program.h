@@ -10,6 +10,7 @@
 
 #include "app/RunLock.h"
 #include "app/WakeSignal.h"
+#include "gui/BackgroundSort.h"
 #include "gui/DesktopServices.h"
 #include "gui/Dialogs.h"
 #include "gui/MainWindow.h"
@@ -76,6 +77,8 @@ class Program {
   // The keyword table, and the model the window shows it through.
   KeywordTable& Table() { return table_; }
   ResultListModel& List() { return model_; }
+  // Column-title clicks: a large list's order is worked out off the UI thread.
+  BackgroundSort& Sorter() { return sorter_; }
   // The program's wake-up: closing the program wakes every wait through it.
   WakeSignal& Wake() { return wake_; }
   SearchControl& Search() { return search_; }
@@ -141,6 +144,7 @@ class Program {
   UiThread ui_;
   KeywordTable table_;
   ResultListModel model_;
+  BackgroundSort sorter_{table_};
   MainWindow window_;
   MainWindowControls controls_;
   QtDesktopServices desktop_;

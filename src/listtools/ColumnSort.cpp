@@ -295,11 +295,38 @@ void SortRowsByColumn(KeywordTable& list, int column, bool ascending) {
 }
 
 void SortByColumn(KeywordTable& list, int column) {
-  if (column < kColPopularity || column > kColCost) return;
-  const bool ascending = ContainsText(list.GetColumnTitle(column), Gbk("↓"));
-  SortRowsByColumn(list, column, ascending);
-  const std::string title = std::string(kColumnTitlesUtf8[column]) + (ascending ? "↑" : "↓");
-  list.SetColumnTitle(column, Gbk(title));
+  std::optional<PendingSort> sort = PrepareSort(list, column);
+  // Prepared and applied with nothing in between, so the keys cannot have changed.
+  if (sort) ApplySort(list, *sort, SortedRowOrder(*sort));
+}
+
+std::optional<PendingSort> PrepareSort(KeywordTable& list, int column) {
+  if (column < kColPopularity || column > kColCost) return std::nullopt;
+  PendingSort sort;
+  sort.column = column;
+  sort.ascending = ContainsText(list.GetColumnTitle(column), Gbk("↓"));
+  // Read before the keys: a change between the two makes the keys be compared.
+  sort.revision = list.Revision();
+  sort.keys = list.ReadPackedColumn(column);
+  return sort;
+}
+
+std::vector<int> SortedRowOrder(const PendingSort& sort) {
+  std::vector<double> keys(sort.keys.size());
+  for (std::size_t row = 0; row < keys.size(); ++row) keys[row] = SortKeyValue(sort.keys[row]);
+  std::vector<int> order = InsertionOrder(keys);
+  if (!sort.ascending) std::reverse(order.begin(), order.end());
+  return order;
+}
+
+bool ApplySort(KeywordTable& list, const PendingSort& sort, const std::vector<int>& order) {
+  // The order depends on the keys alone: where the first cells hold the same keys, it is
+  // the order a sort now would give those rows.
+  if (!list.PermuteRowsIfColumnHolds(sort.column, sort.keys, sort.revision, order)) return false;
+  const std::string title =
+      std::string(kColumnTitlesUtf8[sort.column]) + (sort.ascending ? "↑" : "↓");
+  list.SetColumnTitle(sort.column, Gbk(title));
+  return true;
 }
 
 }  // namespace kwq

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QProgressDialog>
@@ -16,6 +18,8 @@
 #include "ProgramFixture.h"
 #include "ThreadGate.h"
 #include "gui/BackgroundOpen.h"
+#include "gui/BackgroundSort.h"
+#include "gui/GuiText.h"
 
 namespace kwq::gui {
 namespace {
@@ -217,6 +221,46 @@ TEST_F(BackgroundCommandsTest, AnExportFailingHalfWayLeavesTheOldFileAsItWas) {
     EXPECT_EQ(QDir(folder_.path()).entryList(QDir::Files | QDir::Hidden).size(),
               QDir(folder_.path()).entryList({U("list.*")}, QDir::Files).size());
   }
+}
+
+// A large list's order is worked out on the thread pool and arrives through the event loop,
+// so whatever the test does before it waits happens while the sort is under way.
+TEST_F(BackgroundCommandsTest, ALargeListSortsOffTheUiThreadWhileTheListChanges) {
+  const int count = BackgroundSort::kBackgroundRows + 10;
+  std::vector<KeywordRow> rows(count);
+  for (int i = 0; i < count; ++i) {
+    rows[i][kColKeyword] = "k" + std::to_string(i);
+    rows[i][kColPopularity] = std::to_string((i * 7919) % 1000);
+  }
+  table().AppendRowsIfNewKeyword(rows, 1);
+  model().FlushAppends();
+  table().SetCheckState(0, 1);
+  const auto popularities = [&] {
+    std::vector<int> values;
+    for (const Text& text : table().ReadColumn(kColPopularity)) values.push_back(std::stoi(text));
+    return values;
+  };
+
+  emit window().columnClicked(kColPopularity);
+  ASSERT_TRUE(program->Sorter().Busy());
+  window().MenuAction(MainWindow::kDeleteChecked)->trigger();  // the keys change under it
+  emit window().columnClicked(kColPopularity);                 // waits for the first
+  ASSERT_TRUE(WaitUntil([&] { return !program->Sorter().Busy(); }));
+  EXPECT_EQ(table().RowCount(), count - 1);
+  EXPECT_EQ(table().FindKeyword("k0"), -1);
+  std::vector<int> values = popularities();
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "down, then up";
+  EXPECT_EQ(ToQString(table().GetColumnTitle(kColPopularity)), U("搜索人气↑"));
+
+  emit window().columnClicked(kColPopularity);
+  Fill({{"late", "5"}});  // a row a search adds meanwhile stays after the sorted ones
+  ASSERT_TRUE(WaitUntil([&] { return !program->Sorter().Busy(); }));
+  ASSERT_EQ(table().RowCount(), count);
+  EXPECT_EQ(table().GetCellText(count - 1, kColKeyword), "late");
+  values = popularities();
+  EXPECT_TRUE(std::is_sorted(values.rbegin() + 1, values.rend()));
+  EXPECT_EQ(ToQString(table().GetColumnTitle(kColPopularity)), U("搜索人气↓"));
+  EXPECT_EQ(Column(kColKeyword).size(), count) << "the view hears of every row";
 }
 
 }  // namespace

@@ -172,6 +172,42 @@ TEST_F(UndoFindTest, FindBarNarrowsAndWidensTheViewAndEscShowsEveryRow) {
   EXPECT_TRUE(bar()->Box()->text().isEmpty());
 }
 
+// The view judges every keyword at once when the text is set; whatever the list does then
+// (rows deleted, appended where deleted rows stood, put back, sorted) the rows shown are
+// those whose keyword holds the text.
+TEST_F(UndoFindTest, ShownRowsFollowDeletionsArrivalsUndoAndSortWhileFinding) {
+  Fill({{"dress a", "4"}, {"shoes", "3"}, {"dress b", "2"}, {"hat", "1"}});  // 2nd, 4th checked
+  QAbstractItemModelTester tester(view()->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::QtTest);
+  view()->setFocus();
+  Key(Qt::Key_F, Qt::ControlModifier);
+  QTest::keyClicks(bar()->Box(), QStringLiteral("dress"));
+  ASSERT_EQ(Shown(), (QStringList{U("dress a"), U("dress b")}));
+
+  view()->setFocus();
+  Key(Qt::Key_Delete);  // shoes and hat go
+  // The new rows take the indexes of rows judged before: the first matched, the second not.
+  Fill({{"cap", "6"}, {"red dress", "5"}});
+  EXPECT_EQ(Shown(), (QStringList{U("dress a"), U("dress b"), U("red dress")}));
+  EXPECT_EQ(bar()->CountText(), U("已显示 3 / 4 行"));
+
+  Key(Qt::Key_Z, Qt::ControlModifier);  // shoes and hat come back between them
+  ASSERT_EQ(table().RowCount(), 6);
+  EXPECT_EQ(Shown(), (QStringList{U("dress a"), U("dress b"), U("red dress")}));
+
+  emit window().columnClicked(kColPopularity);
+  bar()->Box()->setText(QStringLiteral("dres"));
+  QStringList expected;
+  for (const ListRow& row : table().ReadRows()) {
+    const QString keyword = ToQString(row.cells[kColKeyword]);
+    if (keyword.contains(QStringLiteral("dres"))) expected << keyword;
+  }
+  ASSERT_EQ(expected.size(), 3);
+  EXPECT_NE(expected, (QStringList{U("dress a"), U("dress b"), U("red dress")}))
+      << "the sort moved the rows";
+  EXPECT_EQ(Shown(), expected);
+}
+
 // The rule while the view is narrowed: every command works on the whole list.
 TEST_F(UndoFindTest, CommandsWorkOnTheWholeListWhileTheViewIsNarrowed) {
   Fill({{"dress a", "1"}, {"shoes", "2"}, {"dress b", "3"}, {"hat", "4"}});

@@ -276,3 +276,71 @@ TEST_F(SortByColumnTest, CheckStatesTravelWithTheirRows) {
 
 }  // namespace
 }  // namespace kwq
+
+namespace kwq {
+namespace {
+
+// A sort whose order is worked out while the list goes on changing: applied only where the
+// keys it was worked out from still stand at the top of the column.
+TEST(PreparedSortTest, AppliesOnlyWhileTheColumnHoldsItsKeys) {
+  const struct {
+    const char* name;
+    std::function<void(KeywordTable&)> meanwhile;
+    bool applied;
+    std::vector<std::string> keywords;  // after ApplySort
+    const char* title;
+  } cases[] = {
+      {"nothing", [](KeywordTable&) {}, true, {"R2", "R3", "R1"}, "搜索人气↓"},
+      {"a check changed",
+       [](KeywordTable& list) { list.SetCheckState(0, 1); },
+       true,
+       {"R2", "R3", "R1"},
+       "搜索人气↓"},
+      {"a row appended stays last",
+       [](KeywordTable& list) { test::FillColumn(list, kColPopularity, {"99"}); },
+       true,
+       {"R2", "R3", "R1", "R1"},
+       "搜索人气↓"},
+      {"another column rewritten",
+       [](KeywordTable& list) {
+         list.WriteColumn(kColCost, {"5", "6", "7"});
+       },
+       true,
+       {"R2", "R3", "R1"},
+       "搜索人气↓"},
+      {"a row deleted",
+       [](KeywordTable& list) { list.DeleteRows({1}); },
+       false,
+       {"R1", "R3"},
+       "搜索人气"},
+      {"a key rewritten",
+       [](KeywordTable& list) { list.WriteColumn(kColPopularity, {"40"}); },
+       false,
+       {"R1", "R2", "R3"},
+       "搜索人气"},
+      {"rows reordered",
+       [](KeywordTable& list) {
+         list.PermuteRows({1, 0, 2});
+       },
+       false,
+       {"R2", "R1", "R3"},
+       "搜索人气"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeywordTable list;
+    test::FillColumn(list, kColPopularity, {"10", "30", "20"});
+    std::optional<PendingSort> sort = PrepareSort(list, kColPopularity);
+    ASSERT_TRUE(sort);
+    const std::vector<int> order = SortedRowOrder(*sort);
+    c.meanwhile(list);
+    EXPECT_EQ(ApplySort(list, *sort, order), c.applied);
+    EXPECT_EQ(test::KeywordsUtf8(list), c.keywords);
+    EXPECT_EQ(list.GetColumnTitle(kColPopularity), test::G(c.title));
+  }
+  KeywordTable list;
+  EXPECT_FALSE(PrepareSort(list, kColKeyword)) << "the keyword column does not sort";
+}
+
+}  // namespace
+}  // namespace kwq

@@ -8,6 +8,18 @@ namespace kwq::gui {
 
 KeywordFindModel::KeywordFindModel(ResultListModel& source, QObject* parent)
     : QSortFilterProxyModel(parent), source_(source) {
+  // Connected before the proxy's own handlers, so these run first: the matches are
+  // marked stale before the proxy judges rows by their new indexes.
+  const auto stale = [this] { matchesCurrent_ = false; };
+  connect(&source, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int) {
+            if (static_cast<std::size_t>(first) < matches_.size()) matchesCurrent_ = false;
+          });
+  connect(&source, &QAbstractItemModel::rowsRemoved, this, stale);
+  connect(&source, &QAbstractItemModel::rowsMoved, this, stale);
+  connect(&source, &QAbstractItemModel::layoutChanged, this, stale);
+  connect(&source, &QAbstractItemModel::modelReset, this, stale);
+  connect(&source, &QAbstractItemModel::dataChanged, this, stale);
   setSourceModel(&source);
   // Rows are filtered when the text changes and when they arrive; a change to a row's
   // cells does not hide it while it is in view.
@@ -19,6 +31,9 @@ void KeywordFindModel::SetFindText(const QString& text) {
   finding_ = !text.isEmpty();
   // Keywords are GBK: a text that does not survive the trip cannot be in any of them.
   matchNone_ = finding_ && ToQString(needle_) != text;
+  finder_.reset();
+  if (finding_ && !matchNone_) finder_.emplace(needle_, true);
+  matchesCurrent_ = false;
   // One layout change for the whole view, rather than a notice per run of hidden rows.
   invalidate();
 }
@@ -32,10 +47,24 @@ QModelIndex KeywordFindModel::ViewIndex(int sourceRow, int column) const {
   return mapFromSource(source_.index(sourceRow, column));
 }
 
+void KeywordFindModel::MatchWholeList() const {
+  if (matchesCurrent_) return;
+  const PackedColumn keywords = source_.Table().ReadPackedColumn(kColKeyword);
+  matches_.assign(keywords.size(), 0);
+  for (std::size_t row = 0; row < keywords.size(); ++row) {
+    matches_[row] = finder_->Find(keywords[row], 0) != kNotFound;
+  }
+  matchesCurrent_ = true;
+}
+
 bool KeywordFindModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
   if (!finding_) return true;
-  if (matchNone_) return false;
-  return ContainsText(source_.Table().GetCellText(sourceRow, kColKeyword), needle_, true);
+  if (matchNone_ || !finder_) return false;
+  MatchWholeList();
+  if (sourceRow >= 0 && static_cast<std::size_t>(sourceRow) < matches_.size()) {
+    return matches_[sourceRow] != 0;
+  }
+  return finder_->Find(source_.Table().GetCellText(sourceRow, kColKeyword), 0) != kNotFound;
 }
 
 }  // namespace kwq::gui

@@ -4,8 +4,11 @@
 // numbers and every command still work on all the rows.
 
 #include <QSortFilterProxyModel>
+#include <optional>
+#include <vector>
 
 #include "text/Text.h"
+#include "text/TextFinder.h"
 
 namespace kwq::gui {
 
@@ -29,10 +32,20 @@ class KeywordFindModel : public QSortFilterProxyModel {
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
  private:
+  // Judges every row's keyword at once, when the matches are not those of the list as it
+  // stands.
+  void MatchWholeList() const;
+
   ResultListModel& source_;
   Text needle_;             // GBK
   bool finding_ = false;    // some text is set
   bool matchNone_ = false;  // the text has a character no keyword can hold
+  std::optional<TextFinder> finder_;
+  // Whether each row's keyword holds the text, judged over the whole keyword column at once:
+  // a keystroke reads the list once instead of once a row. Rows past its end (arrived since)
+  // are judged one by one; any other change of the list has it judged again when next asked.
+  mutable std::vector<char> matches_;
+  mutable bool matchesCurrent_ = false;
 };
 
 }  // namespace kwq::gui

@@ -64,6 +64,16 @@ int KeywordTable::GetCheckState(int row) {
   return check.state;
 }
 
+std::vector<int> KeywordTable::ReadCheckStates() {
+  std::vector<int> states;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    states.reserve(rows_.size());
+    for (const Row& row : rows_) states.push_back(row.checkState);
+  });
+  return states;
+}
+
 void KeywordTable::SetCheckState(int row, int state) {
   Carry([&] {
     std::lock_guard lock(mutex_);

@@ -68,6 +68,8 @@ class KeywordTable : public RowSink, public ListChangeSource {
   int RowCount();
   Text GetCellText(int row, int column);
   int GetCheckState(int row);  // 1, 0, or -1 for a row that does not exist
+  // Every row's check state, read at one moment.
+  std::vector<int> ReadCheckStates();
   void SetCheckState(int row, int state);
   // Sets the check state of the first states.size() rows.
   void SetCheckStates(const std::vector<int>& states);

@@ -100,6 +100,17 @@ std::vector<std::size_t> TrendOrder(const std::vector<TrendRow>& rows, int colum
   return order;
 }
 
+std::vector<Text> TrendKeywords(const std::vector<Text>& keywords, const std::vector<int>& checks) {
+  std::vector<Text> chosen;
+  for (std::size_t row = 0; row < keywords.size() && row < checks.size(); ++row) {
+    if (checks[row] == 1) chosen.push_back(TrimSpaces(keywords[row]));
+  }
+  if (!chosen.empty()) return chosen;
+  chosen.reserve(keywords.size());
+  for (const Text& keyword : keywords) chosen.push_back(TrimSpaces(keyword));
+  return chosen;
+}
+
 std::vector<TrendRow> BuildTrendRows(const std::vector<Text>& keywords,
                                      std::vector<PopularitySeries> series) {
   std::vector<TrendRow> rows(keywords.size());

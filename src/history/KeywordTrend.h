@@ -55,6 +55,10 @@ Text DayText(int day);
 // keep their order, so sorting again by another column keeps this one within it.
 std::vector<std::size_t> TrendOrder(const std::vector<TrendRow>& rows, int column, bool descending);
 
+// The keywords 关键词趋势 shows, trimmed, in list order: the checked rows' when any row is
+// checked (checks[i] == 1), else every row's.
+std::vector<Text> TrendKeywords(const std::vector<Text>& keywords, const std::vector<int>& checks);
+
 // One row per keyword, in order, from its series (HistoryStore::Popularity). The latest run
 // is the latest date any of them was recorded on; a keyword first recorded then is new when
 // some keyword was recorded before it.

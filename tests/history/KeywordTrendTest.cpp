@@ -20,6 +20,22 @@ PopularitySeries Series(std::vector<std::pair<int, double>> points) {
   return series;
 }
 
+TEST(TrendKeywords, TheCheckedRowsWhenAnyElseEveryRowTrimmed) {
+  const std::vector<Text> keywords = {" a ", "b", "c  "};
+  const struct {
+    std::vector<int> checks;
+    std::vector<Text> expected;
+  } cases[] = {
+      {{0, 0, 0}, {"a", "b", "c"}},
+      {{1, 0, 1}, {"a", "c"}},
+      {{0, 1, 0}, {"b"}},
+      {{0, 0}, {"a", "b", "c"}},  // a row without a state counts as unchecked
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrendKeywords(keywords, c.checks), c.expected) << ::testing::PrintToString(c.checks);
+  }
+}
+
 TEST(FormatChange, SignedWithOneDecimal) {
   struct Case {
     double percent;

@@ -256,23 +256,18 @@ void TrendWindow::Refresh() {
   const auto* deviceBox = qobject_cast<QComboBox*>(main_.Control(control::kDevice));
   period_ = std::max(0, periodBox ? periodBox->currentIndex() : 0);
   device_ = std::max(0, deviceBox ? deviceBox->currentIndex() : 0);
-  // The checked keywords when any are checked, else all of them.
+  // Read at one moment; the keywords are picked and trimmed on the thread pool.
   std::vector<Text> all = list_.Table().ReadColumn(kColKeyword);
-  std::vector<Text> keywords;
-  for (int row = 0; row < static_cast<int>(all.size()); ++row) {
-    if (list_.Table().GetCheckState(row) == 1) keywords.push_back(TrimSpaces(all[row]));
-  }
-  if (keywords.empty()) {
-    keywords.reserve(all.size());
-    for (Text& keyword : all) keywords.push_back(TrimSpaces(keyword));
-  }
+  std::vector<int> checks = list_.Table().ReadCheckStates();
   status_->setText(QStringLiteral("正在读取历史记录……"));
   pending_ = true;
   sortedBy_ = table_->horizontalHeader()->sortIndicatorSection();
   sortOrder_ = table_->horizontalHeader()->sortIndicatorOrder();
   watcher_.setFuture(QtConcurrent::run(
-      [history = history_, keywords = std::move(keywords), period = period_, device = device_,
-       column = TrendModel::SortColumn(sortedBy_), descending = sortOrder_ == Qt::DescendingOrder] {
+      [history = history_, all = std::move(all), checks = std::move(checks), period = period_,
+       device = device_, column = TrendModel::SortColumn(sortedBy_),
+       descending = sortOrder_ == Qt::DescendingOrder] {
+        const std::vector<Text> keywords = TrendKeywords(all, checks);
         std::vector<PopularitySeries> series = history
                                                    ? history->Popularity(keywords, period, device)
                                                    : std::vector<PopularitySeries>(keywords.size());

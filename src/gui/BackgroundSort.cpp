@@ -19,6 +19,14 @@ void BackgroundSort::Sort(int column) {
   Start(column);
 }
 
+void BackgroundSort::Finish() {
+  // The finished signal already on its way then finds nothing running.
+  while (running_) {
+    watcher_.waitForFinished();
+    Arrived();
+  }
+}
+
 void BackgroundSort::Start(int column) {
   if (list_.RowCount() < kBackgroundRows) {
     SortByColumn(list_, column);

@@ -3,7 +3,8 @@
 // at the click, the order is found on the thread pool, and the rows are reordered on the UI
 // thread once it arrives, if the column still holds those keys (else it starts again). A
 // small list is sorted at once, as it always was. Clicks that come while a sort is under
-// way are kept and sorted after it, in turn, so two quick clicks still sort down then up.
+// way are kept and sorted after it, in turn, so two quick clicks still sort down then up,
+// and every other command first waits for them (Finish).
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -30,6 +31,9 @@ class BackgroundSort : public QObject {
   void Sort(int column);
   // A sort is being worked out or waiting.
   bool Busy() const { return running_ != nullptr; }
+  // Waits for the sorts clicked so far and applies them: a command given after a click
+  // works on the sorted list. Costs the UI thread only what is left of the work.
+  void Finish();
 
  signals:
   // The rows have been reordered by a click (also for a small list).

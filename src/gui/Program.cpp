@@ -87,11 +87,14 @@ void Program::BindEvents() {
   // Closing the window ends runs at once; main() then joins them.
   QObject::connect(&window_, &MainWindow::closing, context, [this] { wake_.Close(); });
 
-  // The note after a removal lasts until the next command. A signal's arguments (such as
-  // QAction::triggered's "checked") are of no use to these commands and are dropped.
+  // The note after a removal lasts until the next command, and a command works on the list
+  // as the clicks before it left it (a large list's sort may still be under way). A signal's
+  // arguments (such as QAction::triggered's "checked") are of no use to these commands and
+  // are dropped.
   const auto command = [this](auto routine) {
     return [this, routine] {
       window_.ShowUndoNote({});
+      sorter_.Finish();
       routine();
     };
   };

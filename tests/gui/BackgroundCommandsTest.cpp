@@ -8,8 +8,10 @@
 
 #include <algorithm>
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -261,6 +263,18 @@ TEST_F(BackgroundCommandsTest, ALargeListSortsOffTheUiThreadWhileTheListChanges)
   EXPECT_TRUE(std::is_sorted(values.rbegin() + 1, values.rend()));
   EXPECT_EQ(ToQString(table().GetColumnTitle(kColPopularity)), U("搜索人气↓"));
   EXPECT_EQ(Column(kColKeyword).size(), count) << "the view hears of every row";
+
+  // A command given right after a click works on the sorted list.
+  table().SetCheckStates(std::vector<int>(count, 1));
+  emit window().columnClicked(kColPopularity);
+  ASSERT_TRUE(program->Sorter().Busy());
+  window().MenuAction(MainWindow::kCopyChecked)->trigger();
+  EXPECT_FALSE(program->Sorter().Busy());
+  values = popularities();
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  QStringList keywords;
+  for (const Text& keyword : table().ReadColumn(kColKeyword)) keywords << ToQString(keyword);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), keywords.join(U("\r\n")) + U("\r\n"));
 }
 
 }  // namespace

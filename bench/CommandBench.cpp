@@ -351,14 +351,17 @@ class CommandBench {
     auto* button = p.Window().findChild<QToolButton*>(QStringLiteral("机会图"));
     gui::OpportunityWindow* map = nullptr;
     bool painted = false;
+    // A paint counts once the refresh's map is shown: the points come from the thread pool.
     struct PaintSeen : QObject {
       bool* painted;
+      gui::OpportunityWindow** map;
       bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) *painted = true;
+        if (event->type() == QEvent::Paint && !(*map)->Busy()) *painted = true;
         return false;
       }
     } seen;
     seen.painted = &painted;
+    seen.map = &map;
     Measure(
         "机会图: open, to its first paint", [&] { button->click(); },
         [&] {

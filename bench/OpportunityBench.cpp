@@ -1,5 +1,6 @@
 // Times the opportunity map on a large list: from the click on 机会图 to the last paint of
-// the map, a refresh after the list changed, and checking the profitable rows.
+// the map, a refresh after the list changed (to the paint of its map), and checking the
+// profitable rows.
 // Run by hand in a Release build, offscreen or on a display:
 //   QT_QPA_PLATFORM=offscreen build/bench/opportunity_bench [rows] [picture.png]
 // With a picture path it also saves the window, price and margin filled in, as PNG.
@@ -142,14 +143,19 @@ int main(int argc, char* argv[]) {
   std::printf("open: click handled in %lld ms (%.0f ms CPU), last paint of the map at %lld ms\n",
               clickReturnedMs, clickCpuMs, paints.lastPaintMs);
 
+  // The list is read on the UI thread, the points made and binned on the thread pool.
   clock.restart();
   const double refreshCpu = ThreadCpuMs();
+  QEventLoop shown;
+  QObject::connect(map, &kwq::gui::OpportunityWindow::refreshed, &shown, &QEventLoop::quit);
   map->Refresh();
+  const qint64 readMs = clock.elapsed();
+  if (map->Busy()) shown.exec();
   map->Map()->repaint();
   std::printf(
-      "refresh after a list change, to its paint: %lld ms (%.0f ms CPU; the UI thread is busy "
-      "throughout)\n",
-      clock.elapsed(), ThreadCpuMs() - refreshCpu);
+      "refresh after a list change, to its paint: %lld ms (%.0f ms CPU on the UI thread; the "
+      "list read %lld ms)\n",
+      clock.elapsed(), ThreadCpuMs() - refreshCpu, readMs);
 
   map->findChild<QLineEdit*>(QStringLiteral("客单价"))->setText(QStringLiteral("120"));
   map->findChild<QLineEdit*>(QStringLiteral("毛利率"))->setText(QStringLiteral("40"));

@@ -17,6 +17,7 @@ struct PlotRect {
   double top = 0;
   double width = 0;
   double height = 0;
+  bool operator==(const PlotRect&) const = default;
 };
 
 struct MapPixel {
@@ -38,6 +39,10 @@ class MapScale {
   bool Contains(double x, double y) const;
 
   const MapArea& Bounds() const { return bounds_; }
+  // Same bounds and plot: the same pixels for every value.
+  bool operator==(const MapScale& other) const {
+    return bounds_ == other.bounds_ && plot_ == other.plot_;
+  }
   const PlotRect& Plot() const { return plot_; }
 
  private:

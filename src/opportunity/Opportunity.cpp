@@ -67,17 +67,16 @@ FigureInput ReadFigure(std::string_view typed, const FigureRules& rules) {
 
 }  // namespace
 
-OpportunityPoints ReadOpportunityPoints(KeywordTable& list) {
-  std::vector<Text> keywords = list.ReadColumn(kColKeyword);
-  const std::vector<Text> popularity = list.ReadColumn(kColPopularity);
-  const std::vector<Text> competition = list.ReadColumn(kColCompetition);
-  const std::vector<Text> conversion = list.ReadColumn(kColConversion);
-  const std::vector<Text> clickPrice = list.ReadColumn(kColClickPrice);
-  // Each read is atomic but the five together are not: a row deleted in between shortens
-  // the later columns, so only the rows that every column still has are read.
+OpportunityPoints OpportunityPointsFrom(const std::vector<PackedColumn>& columns) {
+  OpportunityPoints result;
+  if (columns.size() < static_cast<std::size_t>(kColumnCount)) return result;
+  const PackedColumn& keywords = columns[kColKeyword];
+  const PackedColumn& popularity = columns[kColPopularity];
+  const PackedColumn& competition = columns[kColCompetition];
+  const PackedColumn& conversion = columns[kColConversion];
+  const PackedColumn& clickPrice = columns[kColClickPrice];
   const std::size_t rows = std::min({keywords.size(), popularity.size(), competition.size(),
                                      conversion.size(), clickPrice.size()});
-  OpportunityPoints result;
   result.points.reserve(rows);
   for (std::size_t row = 0; row < rows; ++row) {
     const auto x = PositiveCell(popularity[row]);
@@ -88,10 +87,13 @@ OpportunityPoints ReadOpportunityPoints(KeywordTable& list) {
       ++result.leftOut;
       continue;
     }
-    result.points.push_back(
-        {static_cast<int>(row), std::move(keywords[row]), *x, *y, *rate, *price});
+    result.points.push_back({static_cast<int>(row), Text(keywords[row]), *x, *y, *rate, *price});
   }
   return result;
+}
+
+OpportunityPoints ReadOpportunityPoints(KeywordTable& list) {
+  return OpportunityPointsFrom(list.ReadPackedColumns());
 }
 
 FigureInput ReadPrice(std::string_view text) {
@@ -178,19 +180,28 @@ std::vector<int> PointsToDraw(const std::vector<OpportunityPoint>& points,
                               double width, double height, double cellPixels) {
   const double columns = std::max(1.0, std::ceil(width / cellPixels));
   const double rows = std::max(1.0, std::ceil(height / cellPixels));
-  // Cell of a value along one logarithmic axis, clamped to the map.
-  const auto cellOf = [](double value, double low, double high, double cells) {
-    const double span = std::log10(high) - std::log10(low);
-    const double at = span > 0 ? (std::log10(value) - std::log10(low)) / span : 0;
-    return static_cast<std::int64_t>(std::clamp(std::floor(at * cells), 0.0, cells - 1));
+  // Cell of a value along one logarithmic axis, clamped to the map; the bounds' logarithms
+  // once per drawing, not once per point.
+  struct Axis {
+    double logLow;
+    double span;
+    double cells;
+  };
+  const auto axis = [](double low, double high, double cells) {
+    return Axis{std::log10(low), std::log10(high) - std::log10(low), cells};
+  };
+  const Axis x = axis(bounds.minPopularity, bounds.maxPopularity, columns);
+  const Axis y = axis(bounds.minCompetition, bounds.maxCompetition, rows);
+  const auto cellOf = [](double value, const Axis& along) {
+    const double at = along.span > 0 ? (std::log10(value) - along.logLow) / along.span : 0;
+    return static_cast<std::int64_t>(
+        std::clamp(std::floor(at * along.cells), 0.0, along.cells - 1));
   };
   std::vector<int> best(static_cast<std::size_t>(columns * rows), -1);
   for (const int i : candidates) {
     const OpportunityPoint& point = points[i];
-    const std::int64_t cell =
-        cellOf(point.competition, bounds.minCompetition, bounds.maxCompetition, rows) *
-            static_cast<std::int64_t>(columns) +
-        cellOf(point.popularity, bounds.minPopularity, bounds.maxPopularity, columns);
+    const std::int64_t cell = cellOf(point.competition, y) * static_cast<std::int64_t>(columns) +
+                              cellOf(point.popularity, x);
     int& kept = best[cell];
     if (kept < 0 || point.conversion > points[kept].conversion) kept = i;
   }

@@ -33,7 +33,10 @@ struct OpportunityPoints {
   int leftOut = 0;
 };
 
-// Reads the keyword and the four cells of every row of the list.
+// The keyword and the four cells of every row of the list's columns (ReadPackedColumns):
+// the points of the rows every column has.
+OpportunityPoints OpportunityPointsFrom(const std::vector<PackedColumn>& columns);
+// The same read from the list as it is now, all columns at one moment.
 OpportunityPoints ReadOpportunityPoints(KeywordTable& list);
 
 // The seller's figures: item price in yuan and margin in percent.
@@ -83,6 +86,7 @@ struct MapArea {
   double maxPopularity = 0;
   double minCompetition = 0;
   double maxCompetition = 0;
+  bool operator==(const MapArea&) const = default;
 };
 
 // Indexes into `points` of the points inside the area.

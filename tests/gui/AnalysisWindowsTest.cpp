@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -143,6 +144,57 @@ TEST_F(AnalysisWindowsTest, RootTableCountsSortsAndRefreshes) {
   EXPECT_TRUE(Roots(window).contains(U("女:3")));
   EXPECT_TRUE(Roots(window).contains(U("拖鞋:2")));
   SaveScreenshot(window, "root-table.png");
+}
+
+// A header click sorts by its column, up then down, from the order shown; the selection
+// stays on its roots, and a refresh keeps the order chosen.
+TEST_F(AnalysisWindowsTest, RootTableHeaderSortsAndTheSelectionFollowsItsRoots) {
+  Fill({{"连衣裙女夏季", "100"}, {"连衣裙女", "300"}, {"拖鞋男", "50"}});
+  RootTableWindow* window = OpenRootTable();
+  QHeaderView* header = window->Table()->horizontalHeader();
+  EXPECT_EQ(header->sortIndicatorSection(), RootTableModel::kPopularity);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  EXPECT_TRUE(header->isSortIndicatorShown());
+  const QStringList byPopularity = {U("连衣裙:2"), U("女:2"), U("夏季:1"), U("拖鞋:1"), U("男:1")};
+  ASSERT_EQ(Roots(window), byPopularity);
+  SelectRoots(window, {U("夏季"), U("男")});
+  const auto selected = [&] {
+    QStringList roots;
+    for (const QModelIndex& index : window->Table()->selectionModel()->selectedRows()) {
+      roots << ToQString(window->Model()->Root(index.row()).root);
+    }
+    roots.sort();
+    return roots;
+  };
+  const QStringList chosen = {U("夏季"), U("男")};
+  ASSERT_EQ(selected(), chosen);
+
+  const auto clickHeader = [&](int column) {
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+  };
+  // By the characters, not by their GBK bytes (连 < 女 < 夏 there).
+  const QStringList byRoot = {U("夏季:1"), U("女:2"), U("拖鞋:1"), U("男:1"), U("连衣裙:2")};
+  clickHeader(RootTableModel::kRoot);
+  EXPECT_EQ(header->sortIndicatorSection(), RootTableModel::kRoot);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+  EXPECT_EQ(Roots(window), byRoot);
+  EXPECT_EQ(selected(), chosen);
+  clickHeader(RootTableModel::kRoot);
+  EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+  QStringList reversed(byRoot.rbegin(), byRoot.rend());
+  EXPECT_EQ(Roots(window), reversed);
+  EXPECT_EQ(selected(), chosen);
+  // Ties keep the order shown: by count, 2 before 1, each in reversed root order.
+  clickHeader(RootTableModel::kKeywords);
+  clickHeader(RootTableModel::kKeywords);
+  EXPECT_EQ(Roots(window),
+            (QStringList{U("连衣裙:2"), U("女:2"), U("男:1"), U("拖鞋:1"), U("夏季:1")}));
+
+  clickHeader(RootTableModel::kRoot);
+  Child<QPushButton>(window, "刷新词根表")->click();
+  ASSERT_TRUE(WaitUntil([&] { return !window->Busy(); }));
+  EXPECT_EQ(Roots(window), byRoot);
 }
 
 // The seeds in the seed box are the products the list is about: each is one root.

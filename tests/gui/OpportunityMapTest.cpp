@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 #include <cmath>
 
@@ -67,8 +68,9 @@ class OpportunityMapTest : public ProgramFixture {
     auto* map = window().findChild<OpportunityWindow*>();
     EXPECT_NE(map, nullptr);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(map));
-    // The markers are thinned for the plot's size once the map is laid out.
-    EXPECT_TRUE(WaitUntil([map] { return !map->Map()->PlotArea().isEmpty(); }));
+    // The markers are thinned for the plot's size once the map is laid out; the points come
+    // from the thread pool.
+    EXPECT_TRUE(WaitUntil([map] { return !map->Map()->PlotArea().isEmpty() && !map->Busy(); }));
     return *map;
   }
   QPoint At(OpportunityWindow& map, double popularity, double competition) {
@@ -251,6 +253,49 @@ TEST_F(OpportunityMapTest, MapFollowsRowsAddedAndDeleted) {
   table().DeleteRows({0, 1});
   ASSERT_TRUE(WaitUntil([&] { return map.Points().points.size() == 2u; }));
   EXPECT_EQ(map.Points().points[0].keyword, "r2");
+}
+
+// Refreshes in quick succession: only the newest one's map is ever shown, whichever run
+// finishes first.
+TEST_F(OpportunityMapTest, ARefreshDuringARunShowsOnlyTheNewerMap) {
+  FillGrid(10, 10);
+  OpportunityWindow& map = Open();
+  std::vector<std::size_t> shown;
+  QObject::connect(&map, &OpportunityWindow::refreshed,
+                   [&] { shown.push_back(map.Points().points.size()); });
+  map.Refresh();  // 100 points
+  table().DeleteRows({0, 1, 2});
+  map.Refresh();  // 97 points
+  EXPECT_TRUE(map.Busy());
+  ASSERT_TRUE(WaitUntil([&] { return !map.Busy(); }));
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown, std::vector<std::size_t>{97});
+  EXPECT_EQ(map.Points().points.front().keyword, "r3");
+  EXPECT_EQ(map.Map()->MarkerCount(), 97);
+}
+
+// Closed while a refresh runs: the map is there when it opens again. Destroyed while one
+// runs: the run reads only its own copies, and its map goes nowhere.
+TEST_F(OpportunityMapTest, ClosingOrDestroyingTheWindowDuringARunIsSafe) {
+  FillGrid(6, 5);
+  OpportunityWindow& map = Open();
+  table().DeleteRows({0});
+  map.Refresh();
+  map.close();
+  ASSERT_TRUE(WaitUntil([&] { return !map.Busy(); }));
+  EXPECT_EQ(&Open(), &map);
+  EXPECT_EQ(map.Points().points.size(), 29u);
+
+  auto other = std::make_unique<OpportunityWindow>(model(), dialogs, nullptr);
+  other->show();
+  ASSERT_TRUE(other->Busy());
+  table().DeleteRows({0});
+  other->Refresh();
+  other.reset();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(map.Points().points.size(), 29u);  // the map the program owns did not follow yet
 }
 
 }  // namespace

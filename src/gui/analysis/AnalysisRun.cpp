@@ -4,6 +4,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "banned/BannedRows.h"
+#include "gui/GuiText.h"
 #include "history/KeywordTrend.h"
 
 namespace kwq::gui {
@@ -64,32 +65,43 @@ QFuture<ListAnalysis> StartAnalysis(AnalysisRequest request) {
     const DictionaryLoad& load = request.dictionary->Get();
     result.dictionaryProblem = load.problem;
     // Roots are learned from the whole list even when the title uses only checked rows.
-    result.keywords = AnalyseRows(request.list.Rows(), load.dictionary.get(), request.seeds);
+    std::vector<AnalysedKeyword> keywords =
+        AnalyseRows(request.list.Rows(), load.dictionary.get(), request.seeds);
+    result.keywordCount = static_cast<int>(keywords.size());
     if (request.kind == AnalysisKind::kRootTable) {
-      result.roots = BuildRootTable(result.keywords);
-      if (request.history.store) {
-        AddRootChanges(result.keywords, result.roots, request.history);
+      std::vector<RootStats> roots = BuildRootTable(keywords);
+      if (request.history.store) AddRootChanges(keywords, roots, request.history);
+      std::vector<Text> categories;
+      categories.reserve(roots.size());
+      for (const RootStats& root : roots) {
+        categories.push_back(banned ? BannedCategoryOf(*banned, root.root) : Text());
       }
-      result.rootCategories.reserve(result.roots.size());
-      for (const RootStats& root : result.roots) {
-        result.rootCategories.push_back(banned ? BannedCategoryOf(*banned, root.root) : Text());
-      }
+      result.rootRows = MakeRootRows(std::move(roots), std::move(categories));
+      result.rootSort = request.rootSort;
+      result.rootOrder =
+          RootOrder(result.rootRows, request.rootSort.column, request.rootSort.descending);
       return result;
     }
-    for (const AnalysedKeyword& keyword : result.keywords) {
-      if (keyword.checked) result.chosen.push_back(keyword);
+    std::vector<AnalysedKeyword> chosen;
+    for (const AnalysedKeyword& keyword : keywords) {
+      if (keyword.checked) chosen.push_back(keyword);
     }
-    if (result.chosen.empty()) result.chosen = result.keywords;
-    std::vector<AnalysedKeyword> usable = result.chosen;
+    if (chosen.empty()) chosen = std::move(keywords);
+    std::vector<AnalysedKeyword> usable = chosen;
     if (banned) {
       UsableKeywords withoutBanned = WithoutBannedWords(std::move(usable), *banned);
       result.skippedBanned = withoutBanned.skipped;
       usable = std::move(withoutBanned.keywords);
     }
     // One product per title: the keywords about the core word only.
-    result.coreWord = coreWord.empty() ? DefaultCoreWord(result.chosen, BuiltInNouns()) : coreWord;
+    result.coreWord = coreWord.empty() ? DefaultCoreWord(chosen, BuiltInNouns()) : coreWord;
     if (!result.coreWord.empty()) usable = KeywordsAbout(usable, result.coreWord, BuiltInNouns());
     result.proposal = ProposeTitle(usable);
+    // The window shows the coverage of the checked keywords by the title as its edit holds
+    // it; worked out here, the window only shows it.
+    result.proposedTitle = ToText(ToQString(result.proposal.title));
+    result.proposedCoverage = EvaluateTitle(result.proposedTitle, chosen);
+    result.chosen = std::make_shared<const std::vector<AnalysedKeyword>>(std::move(chosen));
     return result;
   });
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "analysis/ListAnalysis.h"
+#include "analysis/RootOrder.h"
 #include "analysis/TitleBuilder.h"
 #include "analysis/WordDictionary.h"
 #include "app/KeywordTable.h"
@@ -15,12 +16,26 @@
 
 namespace kwq::gui {
 
+// How the root table is sorted: a RootColumn, -1 for the roots' own order.
+struct RootSort {
+  int column = -1;
+  bool descending = false;
+};
+
+// What an analysis hands to its window: only what the window shows, so that taking it is a
+// few moves. The keywords themselves stay in the run and are freed there.
 struct ListAnalysis {
-  std::vector<AnalysedKeyword> keywords;
-  std::vector<RootStats> roots;         // filled for the root table
-  std::vector<Text> rootCategories;     // for each root, its banned-word category or ""
-  std::vector<AnalysedKeyword> chosen;  // filled for the title builder: checked, or all
+  int keywordCount = 0;
+  // For the root table: the rows, and their order for rootSort.
+  RootRows rootRows;
+  std::vector<std::size_t> rootOrder;
+  RootSort rootSort;
+  // For the title builder: the keywords checked, or all, and the proposed title's coverage
+  // of them as the title edit will hold it (proposedTitle).
+  std::shared_ptr<const std::vector<AnalysedKeyword>> chosen;
   TitleProposal proposal;
+  Text proposedTitle;
+  TitleCoverage proposedCoverage;
   Text coreWord;                  // the product the title is about; "" when the keywords name none
   int skippedBanned = 0;          // chosen keywords left out of the title for a banned word
   std::string dictionaryProblem;  // UTF-8; empty when the dictionary was read
@@ -55,6 +70,7 @@ struct AnalysisRequest {
   std::vector<Text> seeds;  // the seed keywords that built the list, kept whole as roots
   Text coreWord;            // the title's product; "" for the default core word
   RootHistory history;      // where the root table's 人气变化 comes from
+  RootSort rootSort;        // the root table's order when the run started
 };
 
 // Starts on the thread pool.

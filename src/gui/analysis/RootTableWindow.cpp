@@ -5,10 +5,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <limits>
 #include <set>
 
 #include "gui/GuiText.h"
@@ -19,16 +17,42 @@
 
 namespace kwq::gui {
 
-void RootTableModel::SetRoots(std::vector<RootStats> roots, std::vector<Text> categories) {
+void RootTableModel::SetRoots(RootRows rows, std::vector<std::size_t> order, int column,
+                              bool descending) {
   beginResetModel();
-  roots_ = std::move(roots);
-  categories_ = std::move(categories);
-  categories_.resize(roots_.size());
+  rows_ = std::move(rows);
+  order_ = std::move(order);
+  if (order_.size() != rows_.roots.size() || column != sortColumn_ || descending != descending_) {
+    order_ = RootOrder(rows_, sortColumn_, descending_);
+  }
   endResetModel();
 }
 
+void RootTableModel::sort(int column, Qt::SortOrder order) {
+  const bool descending = order == Qt::DescendingOrder;
+  if (column == sortColumn_ && descending == descending_) return;  // sorted so already
+  sortColumn_ = column;
+  descending_ = descending;
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const std::vector<std::size_t> before = order_;
+  SortRootOrder(order_, rows_, column, descending);
+  // The selection follows its roots: where each root shown at a row went.
+  std::vector<int> rowOf(order_.size());
+  for (std::size_t at = 0; at < order_.size(); ++at) rowOf[order_[at]] = static_cast<int>(at);
+  const QModelIndexList from = persistentIndexList();
+  QModelIndexList to;
+  to.reserve(from.size());
+  for (const QModelIndex& index : from) {
+    to << (index.isValid()
+               ? createIndex(rowOf[before[static_cast<std::size_t>(index.row())]], index.column())
+               : QModelIndex());
+  }
+  changePersistentIndexList(from, to);
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 int RootTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(roots_.size());
+  return parent.isValid() ? 0 : static_cast<int>(order_.size());
 }
 
 int RootTableModel::columnCount(const QModelIndex& parent) const {
@@ -37,27 +61,8 @@ int RootTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant RootTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const RootStats& root = roots_[index.row()];
-  if (role == kSortRole) {
-    switch (index.column()) {
-      case kRoot:
-        return ToQString(root.root);
-      case kKeywords:
-        return root.keywordCount;
-      case kPopularity:
-        return root.popularity;
-      case kShare:
-        return root.share;
-      case kConversion:
-        return root.conversion.value_or(-1);
-      case kClickPrice:
-        return root.medianClickPrice.value_or(-1);
-      case kPopularityChange:
-        return root.popularityChange.value_or(-std::numeric_limits<double>::infinity());
-      case kBanned:
-        return ToQString(categories_[index.row()]);
-    }
-  }
+  const std::size_t shown = order_[static_cast<std::size_t>(index.row())];
+  const RootStats& root = rows_.roots[shown];
   if (role == Qt::TextAlignmentRole && index.column() != kRoot && index.column() != kBanned) {
     return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
   }
@@ -79,7 +84,7 @@ QVariant RootTableModel::data(const QModelIndex& index, int role) const {
       return root.popularityChange ? QString::fromStdString(FormatChange(*root.popularityChange))
                                    : QString();
     case kBanned:
-      return ToQString(categories_[index.row()]);
+      return ToQString(rows_.categories[shown]);
   }
   return {};
 }
@@ -102,16 +107,13 @@ RootTableWindow::RootTableWindow(ResultListModel& list, QPlainTextEdit& deletion
       dictionary_(std::move(dictionary)),
       history_(std::move(history)),
       bannedWords_(bannedWords),
-      model_(new RootTableModel(this)),
-      proxy_(new QSortFilterProxyModel(this)) {
+      model_(new RootTableModel(this)) {
   Named(this, "词根分析窗口");
   setWindowTitle(QStringLiteral("词根分析"));
   resize(640, 520);
 
-  proxy_->setSourceModel(model_);
-  proxy_->setSortRole(RootTableModel::kSortRole);
   table_ = Named(new QTableView(this), "词根表");
-  table_->setModel(proxy_);
+  table_->setModel(model_);
   table_->setSortingEnabled(true);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -165,6 +167,7 @@ void RootTableWindow::Refresh() {
   request.banned = bannedWords_.Matcher();
   if (seeds_) request.seeds = seeds_();
   if (history_) request.history = history_();
+  request.rootSort = {model_->SortColumn(), model_->SortDescending()};
   watcher_.setFuture(StartAnalysis(std::move(request)));
 }
 
@@ -175,11 +178,12 @@ void RootTableWindow::ShowResult() {
     return;
   }
   pending_ = false;
-  ListAnalysis result = watcher_.result();
-  const int keywords = static_cast<int>(result.keywords.size());
-  const int roots = static_cast<int>(result.roots.size());
-  model_->SetRoots(std::move(result.roots), std::move(result.rootCategories));
-  QString status = QStringLiteral("%1 个关键词，%2 个词根").arg(keywords).arg(roots);
+  // Taken, not copied: the rows come sorted and are only handed to the model.
+  ListAnalysis result = watcher_.future().takeResult();
+  const int roots = static_cast<int>(result.rootRows.roots.size());
+  model_->SetRoots(std::move(result.rootRows), std::move(result.rootOrder), result.rootSort.column,
+                   result.rootSort.descending);
+  QString status = QStringLiteral("%1 个关键词，%2 个词根").arg(result.keywordCount).arg(roots);
   if (!result.dictionaryProblem.empty()) {
     status += QStringLiteral("。") + QString::fromStdString(result.dictionaryProblem);
   }
@@ -195,7 +199,7 @@ std::vector<Text> RootTableWindow::SelectedRoots() const {
     rows.insert(index.row());
   roots.reserve(rows.size());
   for (int row : rows) {
-    roots.push_back(model_->Root(proxy_->mapToSource(proxy_->index(row, 0)).row()).root);
+    roots.push_back(model_->Root(row).root);
   }
   return roots;
 }

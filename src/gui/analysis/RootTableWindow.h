@@ -1,6 +1,7 @@
 #pragma once
 // The root table (词根分析): one row per root of the list, sortable by any column, with
-// the roots chosen added to the deletion words or used to check the list's rows.
+// the roots chosen added to the deletion words or used to check the list's rows. The rows
+// come sorted from the thread pool; a header click sorts them in the model (RootOrder).
 
 #include <QAbstractTableModel>
 #include <QFutureWatcher>
@@ -8,12 +9,12 @@
 #include <functional>
 #include <memory>
 
+#include "analysis/RootOrder.h"
 #include "gui/analysis/AnalysisRun.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTableView;
 
 namespace kwq::gui {
@@ -25,31 +26,38 @@ class RootTableModel : public QAbstractTableModel {
   Q_OBJECT
  public:
   enum ColumnIndex {
-    kRoot,
-    kKeywords,
-    kPopularity,
-    kShare,
-    kConversion,
-    kClickPrice,
-    kPopularityChange,
-    kBanned,  // the root's banned-word category; stays the last column
-    kColumns
+    kRoot = kRootText,
+    kKeywords = kRootKeywords,
+    kPopularity = kRootPopularity,
+    kShare = kRootShare,
+    kConversion = kRootConversion,
+    kClickPrice = kRootClickPrice,
+    kPopularityChange = kRootChange,
+    kBanned = kRootBanned,  // the root's banned-word category; stays the last column
+    kColumns = kRootColumnCount
   };
-  static constexpr int kSortRole = Qt::UserRole;
 
   using QAbstractTableModel::QAbstractTableModel;
-  // `categories`: one per root, "" for a root without a banned word.
-  void SetRoots(std::vector<RootStats> roots, std::vector<Text> categories);
-  const RootStats& Root(int row) const { return roots_[row]; }
+  // New rows with `order`, their order when sorted by `column` (`descending`); sorted again
+  // here when the table has been sorted by another column since.
+  void SetRoots(RootRows rows, std::vector<std::size_t> order, int column, bool descending);
+  const RootStats& Root(int row) const { return rows_.roots[order_[row]]; }
+  // What the rows are sorted by: the last sort(), -1 before any.
+  int SortColumn() const { return sortColumn_; }
+  bool SortDescending() const { return descending_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  // The shown rows sorted from their current order; the selection follows its roots.
+  void sort(int column, Qt::SortOrder order) override;
 
  private:
-  std::vector<RootStats> roots_;
-  std::vector<Text> categories_;
+  RootRows rows_;
+  std::vector<std::size_t> order_;  // row shown at r: rows_.roots[order_[r]]
+  int sortColumn_ = -1;
+  bool descending_ = false;
 };
 
 class RootTableWindow : public QWidget {
@@ -88,7 +96,6 @@ class RootTableWindow : public QWidget {
   SeedSource seeds_;
   BannedWordsStore& bannedWords_;
   RootTableModel* model_;
-  QSortFilterProxyModel* proxy_;
   QTableView* table_;
   QLabel* status_;
   QPushButton* refresh_;

@@ -144,10 +144,13 @@ void TitleBuilderWindow::ShowResult() {
     return;
   }
   pending_ = false;
-  ListAnalysis result = watcher_.result();
-  const bool checkedOnly = result.chosen.size() < result.keywords.size();
-  const std::size_t count = result.chosen.size();
-  chosen_ = std::make_shared<const std::vector<AnalysedKeyword>>(std::move(result.chosen));
+  // Taken, not copied: the run has done the work, the window only shows it.
+  ListAnalysis result = watcher_.future().takeResult();
+  const std::size_t count = result.chosen->size();
+  const bool checkedOnly = count < static_cast<std::size_t>(result.keywordCount);
+  chosen_ = std::move(result.chosen);
+  proposedTitle_ = std::move(result.proposedTitle);
+  proposedCoverage_ = std::move(result.proposedCoverage);
   QString status = checkedOnly ? QStringLiteral("从勾选的 %1 个关键词组合").arg(count)
                                : QStringLiteral("从全部 %1 个关键词组合").arg(count);
   if (result.skippedBanned > 0) {
@@ -168,7 +171,10 @@ void TitleBuilderWindow::UpdateCoverage() {
   const bool tooLong = title.size() > kTitleMaxBytes;
   bytes_->setText(QStringLiteral("%1 字节").arg(title.size()));
   bytes_->setStyleSheet(tooLong ? QStringLiteral("color: red;") : QString());
-  TitleCoverage coverage = EvaluateTitle(title, *chosen_);
+  // The proposed title's coverage came with it; an edited title is evaluated here.
+  TitleCoverage coverage = proposedCoverage_ && title == proposedTitle_
+                               ? *proposedCoverage_
+                               : EvaluateTitle(title, *chosen_);
   coveredSummary_->setText(QStringLiteral("已覆盖 %1 个关键词，搜索人气合计 %2")
                                .arg(coverage.covered.size())
                                .arg(QString::number(coverage.coveredPopularity, 'f', 0)));

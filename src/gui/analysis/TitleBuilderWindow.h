@@ -8,6 +8,7 @@
 #include <QFutureWatcher>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "gui/analysis/AnalysisRun.h"
 
@@ -81,6 +82,9 @@ class TitleBuilderWindow : public QWidget {
   SeedSource seeds_;
   BannedWordsDialog* wordsDialog_ = nullptr;
   std::shared_ptr<const std::vector<AnalysedKeyword>> chosen_;
+  // The proposed title as the edit holds it, and its coverage of chosen_.
+  Text proposedTitle_;
+  std::optional<TitleCoverage> proposedCoverage_;
   QLineEdit* coreWord_;
   bool coreChosen_ = false;  // the seller typed the core word: rebuilding keeps it
   MarkedLineEdit* title_;

@@ -61,11 +61,11 @@ MapView::MapView(const std::array<Band, kConversionBandCount>& bands, const QStr
 }
 
 void MapView::SetMap(const std::vector<OpportunityPoint>* points, const MapArea& bounds,
-                     const std::vector<bool>* profitable) {
+                     const std::vector<bool>* profitable, std::optional<Binned> binned) {
   points_ = points;
   profitable_ = profitable;
   bounds_ = bounds;
-  LayOut();
+  LayOut(std::move(binned));
   update();
 }
 
@@ -92,26 +92,46 @@ QStringList MapView::LegendNames() const {
   return names;
 }
 
-void MapView::LayOut() {
-  background_ = QRectF(rect()).adjusted(kCardInset, kCardInset, -kCardInset, -kCardInset);
-  const QFontMetricsF metrics(font());
+MapView::Frame MapView::FrameFor(const QSize& size, const QFont& font, const MapArea& bounds) {
+  Frame frame;
+  frame.background =
+      QRectF(QRect(QPoint(0, 0), size)).adjusted(kCardInset, kCardInset, -kCardInset, -kCardInset);
+  const QRectF& background = frame.background;
+  const QFontMetricsF metrics(font);
   const double lineHeight = metrics.height();
   double yLabelWidth = 0;
-  for (const double tick : DecadeTicks(bounds_.minCompetition, bounds_.maxCompetition)) {
+  for (const double tick : DecadeTicks(bounds.minCompetition, bounds.maxCompetition)) {
     yLabelWidth = std::max(yLabelWidth, metrics.horizontalAdvance(FromUtf8(DecadeLabel(tick))));
   }
-  const double lastXLabel = metrics.horizontalAdvance(FromUtf8(DecadeLabel(bounds_.maxPopularity)));
-  const double left = background_.left() + kCardMargin + lineHeight + kGap + yLabelWidth + kGap;
-  const double top = background_.top() + kCardMargin + lineHeight / 2;
-  const double right = background_.right() - kCardMargin - lastXLabel / 2;
+  const double lastXLabel = metrics.horizontalAdvance(FromUtf8(DecadeLabel(bounds.maxPopularity)));
+  const double left = background.left() + kCardMargin + lineHeight + kGap + yLabelWidth + kGap;
+  const double top = background.top() + kCardMargin + lineHeight / 2;
+  const double right = background.right() - kCardMargin - lastXLabel / 2;
   // From the card's bottom up: the legend, the x axis' title, its labels.
-  const double legendTop = background_.bottom() - kCardMargin - lineHeight;
+  const double legendTop = background.bottom() - kCardMargin - lineHeight;
   const double bottom = legendTop - 2 * kGap - lineHeight - kGap - lineHeight - kGap;
-  scale_ = MapScale(bounds_, {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)});
-  static const std::vector<OpportunityPoint> kNone;
-  static const std::vector<bool> kNoFlags;
-  markers_ = MarkersToDraw(points_ ? *points_ : kNone, profitable_ ? *profitable_ : kNoFlags,
-                           scale_, kCellPixels, kRingCellPixels);
+  frame.scale =
+      MapScale(bounds, {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)});
+  return frame;
+}
+
+MapView::Binned MapView::Bin(const std::vector<OpportunityPoint>& points,
+                             const std::vector<bool>& profitable, const MapScale& scale) {
+  return {scale, MarkersToDraw(points, profitable, scale, kCellPixels, kRingCellPixels)};
+}
+
+void MapView::LayOut(std::optional<Binned> binned) {
+  Frame frame = FrameFor(size(), font(), bounds_);
+  background_ = frame.background;
+  scale_ = frame.scale;
+  if (binned && binned->scale == scale_) {
+    markers_ = std::move(binned->markers);
+  } else {
+    static const std::vector<OpportunityPoint> kNone;
+    static const std::vector<bool> kNoFlags;
+    markers_ =
+        Bin(points_ ? *points_ : kNone, profitable_ ? *profitable_ : kNoFlags, scale_).markers;
+  }
   dirty_ = true;
 }
 

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "opportunity/MapGeometry.h"
@@ -43,11 +44,27 @@ class MapView : public QWidget {
   MapView(const std::array<Band, kConversionBandCount>& bands, const QString& ringName,
           const QColor& ringColour, QWidget* parent = nullptr);
 
+  // Where the white card and the plot go in a widget of `size` with `font`, for axes over
+  // `bounds`. Reentrant: a run on the thread pool lays out the map whose markers it bins.
+  struct Frame {
+    QRectF background;
+    MapScale scale;
+  };
+  static Frame FrameFor(const QSize& size, const QFont& font, const MapArea& bounds);
+  // The markers binned for a scale, as the view bins them (reentrant as well).
+  struct Binned {
+    MapScale scale;
+    MapMarkers markers;
+  };
+  static Binned Bin(const std::vector<OpportunityPoint>& points,
+                    const std::vector<bool>& profitable, const MapScale& scale);
+
   // The points drawn and looked among, over the axes' whole decades `bounds`, with one
   // profitable flag per point (empty: no rings). All owned by the caller, who keeps them
-  // alive and calls this again after changing them.
+  // alive and calls this again after changing them. `binned`: markers already binned for
+  // them, used when the view's scale is theirs.
   void SetMap(const std::vector<OpportunityPoint>* points, const MapArea& bounds,
-              const std::vector<bool>* profitable);
+              const std::vector<bool>* profitable, std::optional<Binned> binned = std::nullopt);
   // The points the gestures look among (same as SetMap's).
   void SetPoints(const std::vector<OpportunityPoint>* points) { points_ = points; }
 
@@ -79,7 +96,8 @@ class MapView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
-  void LayOut();  // the plot rectangle for the widget's size and font
+  // The plot rectangle for the widget's size and font, and the markers for it.
+  void LayOut(std::optional<Binned> binned = std::nullopt);
   void Render();  // draws everything into image_
   void DrawAxes(class QPainter& painter) const;
   void DrawMarkers(QPainter& painter) const;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 #include "gui/Dialogs.h"
@@ -47,6 +49,29 @@ Widget* Named(Widget* widget, const QString& caption) {
 QString Number(double value) { return ToQString(NumberToText(value)); }
 
 }  // namespace
+
+// One refresh's map: the points, their assessment for the figures set when it started and
+// the markers binned for the view's size and font then.
+struct OpportunityWindow::Drawing {
+  OpportunityPoints points;
+  MapArea bounds;
+  std::optional<SaleFigures> figures;
+  OpportunityAssessment assessment;
+  MapView::Binned binned;
+};
+
+OpportunityWindow::Drawing OpportunityWindow::MakeDrawing(const std::vector<PackedColumn>& columns,
+                                                          std::optional<SaleFigures> figures,
+                                                          const QSize& size, const QFont& font) {
+  Drawing drawing;
+  drawing.points = OpportunityPointsFrom(columns);
+  drawing.bounds = MapBounds(drawing.points.points);
+  drawing.figures = figures;
+  if (figures) drawing.assessment = Assess(drawing.points.points, *figures);
+  drawing.binned = MapView::Bin(drawing.points.points, drawing.assessment.profitable,
+                                MapView::FrameFor(size, font, drawing.bounds).scale);
+  return drawing;
+}
 
 OpportunityWindow::OpportunityWindow(ResultListModel& list, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Tool), list_(list), dialogs_(dialogs) {
@@ -163,17 +188,47 @@ void OpportunityWindow::showEvent(QShowEvent* event) {
 
 void OpportunityWindow::Refresh() {
   followTimer_.stop();
+  figuresTimer_.stop();
   stale_ = false;
-  points_ = ReadOpportunityPoints(list_.Table());
+  const quint64 run = ++runs_;
+  auto* watcher = new QFutureWatcher<Drawing>(this);
+  connect(watcher, &QFutureWatcher<Drawing>::finished, this, [this, watcher, run] {
+    watcher->deleteLater();
+    if (run == runs_) Show(watcher->future().takeResult());
+  });
+  watcher->setFuture(QtConcurrent::run(
+      [columns = list_.Table().ReadPackedColumns(), figures = figures_, size = view_->size(),
+       font = view_->font()] { return MakeDrawing(columns, figures, size, font); }));
+}
+
+void OpportunityWindow::RefreshNow() {
+  followTimer_.stop();
+  figuresTimer_.stop();
+  stale_ = false;
+  ++runs_;  // a refresh still running is older than this one
+  Show(MakeDrawing(list_.Table().ReadPackedColumns(), figures_, view_->size(), view_->font()));
+}
+
+void OpportunityWindow::Show(Drawing drawing) {
+  shownRun_ = runs_;
+  points_ = std::move(drawing.points);
   view_->SetPoints(&points_.points);
-  bounds_ = MapBounds(points_.points);
+  bounds_ = drawing.bounds;
   leftOutNote_->setText(
       points_.leftOut == 0
           ? QStringLiteral("列表中的 %1 行都已画出。").arg(points_.points.size())
           : QStringLiteral("%1 行未画出：搜索人气、竞争度、支付转化率或直通车参考价为空、为 0 "
                            "或不是有限数。")
                 .arg(points_.leftOut));
-  Redraw();
+  if (drawing.figures != figures_) {
+    Redraw();  // the seller typed other figures meanwhile
+  } else {
+    assessment_ = std::move(drawing.assessment);
+    drawnFigures_ = figures_;
+    view_->SetMap(&points_.points, bounds_, &assessment_.profitable, std::move(drawing.binned));
+    ShowSummary();
+  }
+  emit refreshed();
 }
 
 void OpportunityWindow::ReadFigures() {
@@ -228,8 +283,8 @@ void OpportunityWindow::CheckProfitableRows() {
   // Typing and list changes still waiting are taken in first: the checks follow what the
   // list and the fields hold now.
   ReadFigures();
-  if (stale_ || followTimer_.isActive()) {
-    Refresh();
+  if (stale_ || followTimer_.isActive() || Busy()) {
+    RefreshNow();
   } else if (figures_ != drawnFigures_) {
     Redraw();
   }

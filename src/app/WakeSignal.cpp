@@ -22,8 +22,16 @@ bool WakeSignal::SleepFor(std::chrono::milliseconds duration) {
 }
 
 bool WakeSignal::WaitForChange(std::chrono::milliseconds limit) {
+  return WaitForChangeSince(Generation(), limit);
+}
+
+unsigned long WakeSignal::Generation() {
+  std::lock_guard lock(mutex_);
+  return generation_;
+}
+
+bool WakeSignal::WaitForChangeSince(unsigned long seen, std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
-  const unsigned long seen = generation_;
   changed_.wait_for(lock, limit, [&] { return closing_.load() || generation_ != seen; });
   return !closing_;
 }

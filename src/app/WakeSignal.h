@@ -23,6 +23,11 @@ class WakeSignal {
   bool SleepFor(std::chrono::milliseconds duration);
   // Waits until Notify()/Close() or at most `limit`; false when closing.
   bool WaitForChange(std::chrono::milliseconds limit);
+  // For a wait on a flag that a command sets before it notifies: read the generation, then
+  // check the flag, then wait since that generation. A Notify() that comes between the check
+  // and the wait then ends the wait at once instead of being missed until `limit`.
+  unsigned long Generation();
+  bool WaitForChangeSince(unsigned long seen, std::chrono::milliseconds limit);
 
  private:
   std::mutex mutex_;

@@ -114,8 +114,11 @@ bool SearchRun::StopSeen(Checkpoint where) {
   }
   if (state.pauseRequested.load() == 1) {
     SetStatus(Texts().paused);
-    while (state.pauseRequested.load() == 1 && state.stopRequested.load() != 1 && !Closing()) {
-      state.wake.WaitForChange(kPausePoll);
+    for (;;) {
+      // Read before the flags: a resume between their check and the wait still wakes it.
+      const unsigned long seen = state.wake.Generation();
+      if (state.pauseRequested.load() != 1 || state.stopRequested.load() == 1 || Closing()) break;
+      state.wake.WaitForChangeSince(seen, kPausePoll);
       Look(where);
     }
   }

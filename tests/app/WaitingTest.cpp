@@ -53,6 +53,16 @@ TEST(WakeSignal, NotifyWakesAWaiterWithoutClosing) {
   EXPECT_TRUE(signal.SleepFor(1ms));
 }
 
+// A notice that comes after the waiter read the generation, but before it waits, is not
+// missed: the wait returns at once rather than at its limit.
+TEST(WakeSignal, ANoticeBetweenTheCheckAndTheWaitEndsTheWait) {
+  WakeSignal signal;
+  const unsigned long seen = signal.Generation();
+  signal.Notify();
+  EXPECT_TRUE(signal.WaitForChangeSince(seen, 10min));  // would hang for ten minutes
+  EXPECT_NE(signal.Generation(), seen);
+}
+
 // A launcher that fails as std::thread does when the system has no thread left to give.
 ThreadLauncher FailingFirst(int failures) {
   return [failures](std::function<void()> work) mutable {

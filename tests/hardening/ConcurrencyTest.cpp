@@ -101,9 +101,13 @@ class ConcurrencyTest : public ::testing::Test {
         if (random() % 8 == 0) ClearList(list);
         break;
       case 7:
-        PauseQuery(search);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ResumeQuery(search);
+        // Now and then, as a seller would: a pause every few commands would hold the search
+        // nearly all the time, and it would crawl through the gaps between them.
+        if (random() % 8 == 0) {
+          PauseQuery(search);
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          ResumeQuery(search);
+        }
         break;
       default:
         ExpectSound(list.ReadRows());

@@ -15,10 +15,8 @@ int CheckRowsWithBannedWords(KeywordTable& list, const BannedWordMatcher& matche
   const std::vector<int> rows = KeywordsWithBannedWords(list.ReadColumn(kColKeyword), matcher);
   if (rows.empty()) return 0;
   // One whole-column write: the other rows keep their checks.
-  std::vector<int> states(static_cast<std::size_t>(list.RowCount()));
-  for (int row = 0; row < static_cast<int>(states.size()); ++row) {
-    states[static_cast<std::size_t>(row)] = list.GetCheckState(row) == 1 ? 1 : 0;
-  }
+  std::vector<int> states = list.ReadCheckStates();
+  for (int& state : states) state = state == 1 ? 1 : 0;
   for (int row : rows) states[static_cast<std::size_t>(row)] = 1;
   list.SetCheckStates(states);
   return static_cast<int>(rows.size());

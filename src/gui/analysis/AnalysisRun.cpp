@@ -36,9 +36,8 @@ void AddRootChanges(const std::vector<AnalysedKeyword>& keywords, std::vector<Ro
 ListSnapshot ReadListSnapshot(KeywordTable& list) {
   ListSnapshot snapshot;
   snapshot.columns = list.ReadPackedColumns();
-  const int rows = snapshot.columns.empty() ? 0 : static_cast<int>(snapshot.columns[0].size());
-  snapshot.checks.reserve(rows);
-  for (int row = 0; row < rows; ++row) snapshot.checks.push_back(list.GetCheckState(row));
+  // On the UI thread nothing comes between the two reads: they hold the same rows.
+  snapshot.checks = list.ReadCheckStates();
   return snapshot;
 }
 

@@ -220,10 +220,8 @@ void RootTableWindow::CheckContainingRows() {
   // The list as it is now: rows may have come or gone since the table was computed.
   const std::vector<int> rows = KeywordsContainingAny(list_.Table().ReadColumn(kColKeyword), roots);
   if (rows.empty()) return;
-  std::vector<int> states(static_cast<std::size_t>(list_.Table().RowCount()));
-  for (int row = 0; row < static_cast<int>(states.size()); ++row) {
-    states[row] = list_.Table().GetCheckState(row) == 1 ? 1 : 0;
-  }
+  std::vector<int> states = list_.Table().ReadCheckStates();
+  for (int& state : states) state = state == 1 ? 1 : 0;
   for (int row : rows) states[row] = 1;
   list_.Table().SetCheckStates(states);
 }

@@ -378,10 +378,11 @@ void TrendWindow::CheckRisingRows() {
   if (rising.empty()) return;
   // The list as it is now, like the list's other check commands; other checks stay.
   const std::vector<Text> keywords = list_.Table().ReadColumn(kColKeyword);
-  std::vector<int> states(keywords.size());
+  std::vector<int> states = list_.Table().ReadCheckStates();
+  states.resize(keywords.size());
   bool changed = false;
   for (int row = 0; row < static_cast<int>(keywords.size()); ++row) {
-    states[row] = list_.Table().GetCheckState(row) == 1 ? 1 : 0;
+    states[row] = states[row] == 1 ? 1 : 0;
     if (states[row] == 0 && rising.count(TrimSpaces(keywords[row])) != 0) {
       states[row] = 1;
       changed = true;

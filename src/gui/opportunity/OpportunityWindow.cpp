@@ -269,9 +269,8 @@ void OpportunityWindow::SelectRow(int index) {
 }
 
 void OpportunityWindow::CheckRowsInside(const MapArea& area) {
-  const int rowCount = list_.Table().RowCount();
-  std::vector<int> states(rowCount);
-  for (int row = 0; row < rowCount; ++row) states[row] = list_.Table().GetCheckState(row);
+  std::vector<int> states = list_.Table().ReadCheckStates();
+  const int rowCount = static_cast<int>(states.size());
   for (const int i : PointsInside(points_.points, area)) {
     const int row = CurrentRow(list_.Table(), points_.points[i]);
     if (row >= 0 && row < rowCount) states[row] = 1;

@@ -85,8 +85,12 @@ class KeywordTable : public RowSink, public ListChangeSource {
 
   std::vector<Text> ReadColumn(int column);
   // Every column as ReadColumn gives it, each packed into one block, read at one moment:
-  // for reading large lists.
+  // for reading large lists. The table is held only while its rows are copied (ReadCells);
+  // the columns are laid out on the calling thread.
   std::vector<PackedColumn> ReadPackedColumns();
+  // The cells of every row at one moment. The copies share the rows' texts, so the read
+  // costs a pointer per row; later changes to the table leave them as they were.
+  std::vector<PackedCells> ReadCells();
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   void WriteColumn(int column, const std::vector<Text>& texts);
   std::vector<ListRow> ReadRows();
@@ -109,6 +113,14 @@ class KeywordTable : public RowSink, public ListChangeSource {
   // and the deletion. `doomed` must not call the table. Returns the rows deleted, as TakeRows.
   using RowTest = std::function<bool(const KeywordRow& cells)>;
   std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed);
+  // DeleteRowsWhere with the judgement made beforehand, off the table: `flags[i]` is
+  // whether `doomed` picks judged[i], rows that ReadCells gave. A row that still holds the
+  // texts of judged[i] at index i is deleted by its flag; any other row (changed, moved or
+  // appended since) is judged by `doomed` as it stands, so the rows deleted are those
+  // DeleteRowsWhere would delete. `doomed` must not call the table.
+  using CellsTest = std::function<bool(const PackedCells& cells)>;
+  std::vector<PlacedRow> DeleteJudgedRows(const std::vector<PackedCells>& judged,
+                                          const std::vector<char>& flags, const CellsTest& doomed);
   // Reorders the first order.size() rows: row t becomes the former row order[t], with its
   // cells and check state. `order` must be a permutation of 0..order.size()-1; otherwise
   // nothing changes. Rows past order.size() stay in place.
@@ -169,6 +181,7 @@ class KeywordTable : public RowSink, public ListChangeSource {
   void IndexRemove(std::string_view keyword);
   void IndexRemoveHashed(const HashedKeyword& keyword);
   void IndexRemoveAll(const std::vector<PlacedRow>& rows);  // IndexRemove for each row's keyword
+  void IndexAddAll(const std::vector<PlacedRow>& rows);     // IndexAdd for each row's keyword
   // Deletes the rows flagged in `doomed` (one flag per row) in one stable pass; returns
   // them, as TakeRows, moved out rather than copied.
   std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
@@ -213,5 +226,8 @@ class KeywordTable : public RowSink, public ListChangeSource {
   int firstChangedRow_ = 0;
   bool titlesChanged_ = true;
 };
+
+// The rows' cells column by column, each column packed into one block (any thread).
+std::vector<PackedColumn> PackColumns(const std::vector<PackedCells>& rows);
 
 }  // namespace kwq

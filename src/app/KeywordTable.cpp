@@ -64,6 +64,16 @@ int KeywordTable::GetCheckState(int row) {
   return check.state;
 }
 
+std::vector<int> KeywordTable::GetCheckStates() {
+  std::vector<int> states;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    states.reserve(rows_.size());
+    for (const Row& row : rows_) states.push_back(row.checkState);
+  });
+  return states;
+}
+
 void KeywordTable::SetCheckState(int row, int state) {
   Carry([&] {
     std::lock_guard lock(mutex_);
@@ -219,6 +229,15 @@ std::vector<PackedColumn> PackColumns(const std::vector<PackedCells>& rows) {
 }
 
 void KeywordTable::WriteColumn(int column, const std::vector<Text>& texts) {
+  WriteColumnFrom(column, texts);
+}
+
+void KeywordTable::WriteColumn(int column, const PackedColumn& texts) {
+  WriteColumnFrom(column, texts);
+}
+
+template <class Texts>
+void KeywordTable::WriteColumnFrom(int column, const Texts& texts) {
   Carry([&] {
     std::lock_guard lock(mutex_);
     if (column < 0 || column >= kColumnCount) return;
@@ -289,6 +308,23 @@ std::vector<PlacedRow> KeywordTable::TakeRows(std::vector<int> rows) {
   return taken;
 }
 
+struct KeywordTable::KeptIndex::Held {
+  IndexMap map;
+};
+KeywordTable::KeptIndex::KeptIndex() = default;
+KeywordTable::KeptIndex::KeptIndex(KeptIndex&& other) noexcept = default;
+KeywordTable::KeptIndex& KeywordTable::KeptIndex::operator=(KeptIndex&& other) noexcept = default;
+KeywordTable::KeptIndex::~KeptIndex() = default;
+
+KeywordTable::TakenRows KeywordTable::TakeAllRows() {
+  TakenRows taken;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    taken.rows = TakeLocked(std::vector<char>(rows_.size(), 1), &taken.index);
+  });
+  return taken;
+}
+
 std::vector<PlacedRow> KeywordTable::DeleteRowsWhere(const RowTest& doomed) {
   std::vector<PlacedRow> taken;
   Carry([&] {
@@ -322,7 +358,7 @@ std::vector<PlacedRow> KeywordTable::DeleteJudgedRows(const std::vector<PackedCe
   return taken;
 }
 
-std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed) {
+std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed, KeptIndex* kept) {
   std::vector<PlacedRow> taken;
   const auto firstDoomed = std::find(doomed.begin(), doomed.end(), 1);
   if (firstDoomed == doomed.end()) return taken;
@@ -349,7 +385,10 @@ std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed)
     ++out;
   }
   rows_.erase(out, rows_.end());
-  if (rows_.empty()) {
+  if (rows_.empty() && kept) {
+    kept->held_ = std::make_unique<KeptIndex::Held>();
+    kept->held_->map.swap(keywordCounts_);
+  } else if (rows_.empty()) {
     keywordCounts_.clear();  // every row went: nothing to look up keyword by keyword
   } else {
     IndexRemoveAll(taken);
@@ -400,7 +439,9 @@ void KeywordTable::IndexAddAll(const std::vector<PlacedRow>& rows) {
   }
 }
 
-void KeywordTable::InsertRows(std::vector<PlacedRow> rows) {
+void KeywordTable::InsertRows(std::vector<PlacedRow> rows) { InsertRows(std::move(rows), {}); }
+
+void KeywordTable::InsertRows(std::vector<PlacedRow> rows, KeptIndex index) {
   Carry([&] {
     std::lock_guard lock(mutex_);
     // Only the rows in ascending order of index go back, each to its index or after the last
@@ -419,7 +460,11 @@ void KeywordTable::InsertRows(std::vector<PlacedRow> rows) {
     if (accepted.empty()) return;
     if (listener_) listener_->RowsAboutToBeInserted(at);
     ChangedFrom(at.front());
-    IndexAddAll(accepted);
+    if (rows_.empty() && keywordCounts_.empty() && index.held_ && accepted.size() == rows.size()) {
+      keywordCounts_.swap(index.held_->map);
+    } else {
+      IndexAddAll(accepted);
+    }
     // One merge of the old rows and the returning ones, in place from the end: inserting one
     // by one into the middle would move the rows below once per returning row, and the rows
     // above the first returning one stay where they are. Rows that all go after the last

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "app/LargePages.h"
@@ -67,7 +68,8 @@ class KeywordTable : public RowSink, public ListChangeSource {
 
   int RowCount();
   Text GetCellText(int row, int column);
-  int GetCheckState(int row);  // 1, 0, or -1 for a row that does not exist
+  int GetCheckState(int row);         // 1, 0, or -1 for a row that does not exist
+  std::vector<int> GetCheckStates();  // of every row, read at one moment
   void SetCheckState(int row, int state);
   // Sets the check state of the first states.size() rows.
   void SetCheckStates(const std::vector<int>& states);
@@ -93,6 +95,7 @@ class KeywordTable : public RowSink, public ListChangeSource {
   std::vector<PackedCells> ReadCells();
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   void WriteColumn(int column, const std::vector<Text>& texts);
+  void WriteColumn(int column, const PackedColumn& texts);
   std::vector<ListRow> ReadRows();
   // Writes j + 1 into column 0 of every row j.
   void RenumberRows();
@@ -108,6 +111,30 @@ class KeywordTable : public RowSink, public ListChangeSource {
   // given back make the table as it was with the appended rows at the end. Rows out of
   // ascending order are ignored.
   void InsertRows(std::vector<PlacedRow> rows);
+
+  // The keyword index of every row, taken out with the rows by TakeAllRows. Given back with
+  // the same rows to an empty table, it is taken back whole rather than built again keyword
+  // by keyword; otherwise it is of no use.
+  class KeptIndex {
+   public:
+    KeptIndex();
+    KeptIndex(KeptIndex&& other) noexcept;
+    KeptIndex& operator=(KeptIndex&& other) noexcept;
+    ~KeptIndex();
+
+   private:
+    friend class KeywordTable;
+    struct Held;
+    std::unique_ptr<Held> held_;
+  };
+  struct TakenRows {
+    std::vector<PlacedRow> rows;
+    KeptIndex index;
+  };
+  // TakeRows of every row, with the index of their keywords.
+  TakenRows TakeAllRows();
+  // InsertRows; `index` is taken back when the table is empty and every row is accepted.
+  void InsertRows(std::vector<PlacedRow> rows, KeptIndex index);
   // Deletes every row that `doomed` picks, judged on the rows as they stand and deleted in
   // the same step, so no other operation (a sort, a deletion) can come between the judgement
   // and the deletion. `doomed` must not call the table. Returns the rows deleted, as TakeRows.
@@ -184,8 +211,11 @@ class KeywordTable : public RowSink, public ListChangeSource {
   void IndexAddAll(const std::vector<PlacedRow>& rows);     // IndexAdd for each row's keyword
   // Deletes the rows flagged in `doomed` (one flag per row) in one stable pass; returns
   // them, as TakeRows, moved out rather than copied.
-  std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
+  // When every row goes and `kept` is given, the index goes there whole.
+  std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed, KeptIndex* kept = nullptr);
   void ChangedFrom(int row);
+  template <class Texts>
+  void WriteColumnFrom(int column, const Texts& texts);
   // Runs `work` through the carrier, or here; false when the carrier declined it.
   bool Carry(const std::function<void()>& work);
   // Tells the listener of the rows appended from `first` on.
@@ -219,9 +249,9 @@ class KeywordTable : public RowSink, public ListChangeSource {
   };
   // Trimmed keyword -> rows holding it. A flat table: a look-up probes one array, with no
   // node to allocate or chase, and takes a view of the keyword without copying it.
-  absl::flat_hash_map<IndexedKeyword, int, KeywordHash, KeywordEqual,
-                      IndexAllocator<std::pair<const IndexedKeyword, int>>>
-      keywordCounts_;
+  using IndexMap = absl::flat_hash_map<IndexedKeyword, int, KeywordHash, KeywordEqual,
+                                       IndexAllocator<std::pair<const IndexedKeyword, int>>>;
+  IndexMap keywordCounts_;
   std::uint64_t revision_ = 0;
   int firstChangedRow_ = 0;
   bool titlesChanged_ = true;

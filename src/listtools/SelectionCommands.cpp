@@ -7,14 +7,9 @@
 namespace kwq {
 namespace {
 
-// The check state of every row. Read row by row: each read is cheap, while a whole-row
-// read would copy every cell of the table just for these.
-std::vector<int> ReadCheckStates(KeywordTable& list) {
-  const int rowCount = list.RowCount();
-  std::vector<int> states(rowCount);
-  for (int row = 0; row < rowCount; ++row) states[row] = list.GetCheckState(row);
-  return states;
-}
+// The check state of every row, in one read: a read row by row would wait for the list
+// once per row.
+std::vector<int> ReadCheckStates(KeywordTable& list) { return list.GetCheckStates(); }
 
 }  // namespace
 

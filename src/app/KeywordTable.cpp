@@ -212,32 +212,45 @@ PackedColumn KeywordTable::ReadPackedColumn(int column) {
   return texts;
 }
 
-std::vector<PackedColumn> KeywordTable::ReadPackedColumns() {
-  std::vector<PackedColumn> columns;
+std::vector<PackedColumn> KeywordTable::ReadPackedColumns() { return PackColumns(ReadCells()); }
+
+std::vector<PackedCells> KeywordTable::ReadCells() {
+  std::vector<PackedCells> cells;
   Carry([&] {
     std::lock_guard lock(mutex_);
-    // Two passes over the rows (sizes, then texts) for all columns at once: a pass per
-    // column would walk the whole table eleven times.
-    std::array<std::size_t, kColumnCount> bytes{};
-    for (const Row& row : rows_) {
-      for (int column = 0; column < kColumnCount; ++column) {
-        bytes[column] += row.cells[column].size();
-      }
-    }
-    columns.resize(kColumnCount);
-    for (int column = 0; column < kColumnCount; ++column) {
-      columns[column].Reserve(rows_.size(), bytes[column]);
-    }
-    for (const Row& row : rows_) {
-      for (int column = 0; column < kColumnCount; ++column) {
-        columns[column].Append(row.cells[column]);
-      }
-    }
+    cells.reserve(rows_.size());
+    for (const Row& row : rows_) cells.push_back(row.cells);
   });
+  return cells;
+}
+
+std::vector<PackedColumn> PackColumns(const std::vector<PackedCells>& rows) {
+  // Two passes over the rows (sizes, then texts) for all columns at once: a pass per
+  // column would walk the whole table eleven times.
+  std::array<std::size_t, kColumnCount> bytes{};
+  for (const PackedCells& cells : rows) {
+    for (int column = 0; column < kColumnCount; ++column) bytes[column] += cells[column].size();
+  }
+  std::vector<PackedColumn> columns(kColumnCount);
+  for (int column = 0; column < kColumnCount; ++column) {
+    columns[column].Reserve(rows.size(), bytes[column]);
+  }
+  for (const PackedCells& cells : rows) {
+    for (int column = 0; column < kColumnCount; ++column) columns[column].Append(cells[column]);
+  }
   return columns;
 }
 
 void KeywordTable::WriteColumn(int column, const std::vector<Text>& texts) {
+  WriteColumnFrom(column, texts);
+}
+
+void KeywordTable::WriteColumn(int column, const PackedColumn& texts) {
+  WriteColumnFrom(column, texts);
+}
+
+template <class Texts>
+void KeywordTable::WriteColumnFrom(int column, const Texts& texts) {
   Carry([&] {
     std::lock_guard lock(mutex_);
     if (column < 0 || column >= kColumnCount) return;
@@ -308,6 +321,23 @@ std::vector<PlacedRow> KeywordTable::TakeRows(std::vector<int> rows) {
   return taken;
 }
 
+struct KeywordTable::KeptIndex::Held {
+  IndexMap map;
+};
+KeywordTable::KeptIndex::KeptIndex() = default;
+KeywordTable::KeptIndex::KeptIndex(KeptIndex&& other) noexcept = default;
+KeywordTable::KeptIndex& KeywordTable::KeptIndex::operator=(KeptIndex&& other) noexcept = default;
+KeywordTable::KeptIndex::~KeptIndex() = default;
+
+KeywordTable::TakenRows KeywordTable::TakeAllRows() {
+  TakenRows taken;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    taken.rows = TakeLocked(std::vector<char>(rows_.size(), 1), &taken.index);
+  });
+  return taken;
+}
+
 std::vector<PlacedRow> KeywordTable::DeleteRowsWhere(const RowTest& doomed) {
   std::vector<PlacedRow> taken;
   Carry([&] {
@@ -323,7 +353,25 @@ std::vector<PlacedRow> KeywordTable::DeleteRowsWhere(const RowTest& doomed) {
   return taken;
 }
 
-std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed) {
+std::vector<PlacedRow> KeywordTable::DeleteJudgedRows(const std::vector<PackedCells>& judged,
+                                                      const std::vector<char>& flags,
+                                                      const CellsTest& doomed) {
+  std::vector<PlacedRow> taken;
+  Carry([&] {
+    std::lock_guard lock(mutex_);
+    const std::size_t known = std::min(judged.size(), flags.size());
+    std::vector<char> picked(rows_.size(), 0);
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+      const PackedCells& cells = rows_[row].cells;
+      picked[row] =
+          row < known && cells.SharesTextsWith(judged[row]) ? flags[row] != 0 : doomed(cells);
+    }
+    taken = TakeLocked(picked);
+  });
+  return taken;
+}
+
+std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed, KeptIndex* kept) {
   std::vector<PlacedRow> taken;
   const auto firstDoomed = std::find(doomed.begin(), doomed.end(), 1);
   if (firstDoomed == doomed.end()) return taken;
@@ -350,7 +398,14 @@ std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed)
     ++out;
   }
   rows_.erase(out, rows_.end());
-  IndexRemoveAll(taken);
+  if (rows_.empty() && kept) {
+    kept->held_ = std::make_unique<KeptIndex::Held>();
+    kept->held_->map.swap(keywordCounts_);
+  } else if (rows_.empty()) {
+    keywordCounts_.clear();  // every row went: nothing to look up keyword by keyword
+  } else {
+    IndexRemoveAll(taken);
+  }
   if (listener_) listener_->RowsRemoved(indexes);
   return taken;
 }
@@ -376,7 +431,30 @@ void KeywordTable::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
   }
 }
 
-void KeywordTable::InsertRows(std::vector<PlacedRow> rows) {
+void KeywordTable::IndexAddAll(const std::vector<PlacedRow>& rows) {
+  // As IndexRemoveAll: the slots of a batch are asked for before they are counted. Room
+  // for every keyword is made first, so that the index does not grow several times over.
+  keywordCounts_.reserve(keywordCounts_.size() + rows.size());
+  constexpr std::size_t kBatch = 32;
+  std::array<HashedKeyword, kBatch> keys;
+  for (std::size_t i = 0; i < std::min(kBatch, rows.size()); ++i) rows[i].row.cells.Prefetch();
+  for (std::size_t start = 0; start < rows.size(); start += kBatch) {
+    const std::size_t count = std::min(kBatch, rows.size() - start);
+    for (std::size_t next = start + kBatch; next < std::min(start + 2 * kBatch, rows.size());
+         ++next) {
+      rows[next].row.cells.Prefetch();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      keys[i] = Hashed(rows[start + i].row.cells[kColKeyword]);
+      keywordCounts_.prefetch(keys[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) ++CountOf(keys[i]);
+  }
+}
+
+void KeywordTable::InsertRows(std::vector<PlacedRow> rows) { InsertRows(std::move(rows), {}); }
+
+void KeywordTable::InsertRows(std::vector<PlacedRow> rows, KeptIndex index) {
   Carry([&] {
     std::lock_guard lock(mutex_);
     // Only the rows in ascending order of index go back, each to its index or after the last
@@ -395,19 +473,24 @@ void KeywordTable::InsertRows(std::vector<PlacedRow> rows) {
     if (accepted.empty()) return;
     if (listener_) listener_->RowsAboutToBeInserted(at);
     ChangedFrom(at.front());
-    // One merge of the old rows and the returning ones: inserting one by one into the
-    // middle would move the rows below once per returning row.
-    std::deque<Row> merged;
-    std::size_t old = 0;
-    for (PlacedRow& placed : accepted) {
-      while (static_cast<int>(merged.size()) < placed.index && old < rows_.size()) {
-        merged.push_back(std::move(rows_[old++]));
-      }
-      IndexAdd(placed.row.cells[kColKeyword]);
-      merged.push_back(std::move(placed.row));
+    if (rows_.empty() && keywordCounts_.empty() && index.held_ && accepted.size() == rows.size()) {
+      keywordCounts_.swap(index.held_->map);
+    } else {
+      IndexAddAll(accepted);
     }
-    while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
-    rows_.swap(merged);
+    // One merge of the old rows and the returning ones, in place from the end: inserting one
+    // by one into the middle would move the rows below once per returning row, and the rows
+    // above the first returning one stay where they are. Rows that all go after the last
+    // one (as after 清空) are appended.
+    const std::size_t oldCount = rows_.size();
+    rows_.resize(oldCount + accepted.size());
+    std::size_t old = oldCount;
+    std::size_t target = rows_.size();
+    for (std::size_t k = accepted.size(); k-- > 0;) {
+      const auto place = static_cast<std::size_t>(at[k]);
+      while (target > place + 1) rows_[--target] = std::move(rows_[--old]);
+      rows_[--target] = std::move(accepted[k].row);
+    }
     if (listener_) listener_->RowsInserted(at);
   });
 }

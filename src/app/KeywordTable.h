@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "app/LargePages.h"
@@ -89,10 +90,15 @@ class KeywordTable : public RowSink, public ListChangeSource {
   // One column as ReadColumn gives it, packed into one block: no allocation per cell.
   PackedColumn ReadPackedColumn(int column);
   // Every column as ReadColumn gives it, each packed into one block, read at one moment:
-  // for reading large lists.
+  // for reading large lists. The table is held only while its rows are copied (ReadCells);
+  // the columns are laid out on the calling thread.
   std::vector<PackedColumn> ReadPackedColumns();
+  // The cells of every row at one moment. The copies share the rows' texts, so the read
+  // costs a pointer per row; later changes to the table leave them as they were.
+  std::vector<PackedCells> ReadCells();
   // Writes texts[j] into `column` of row j, for the first texts.size() rows.
   void WriteColumn(int column, const std::vector<Text>& texts);
+  void WriteColumn(int column, const PackedColumn& texts);
   std::vector<ListRow> ReadRows();
   // Writes j + 1 into column 0 of every row j.
   void RenumberRows();
@@ -108,11 +114,43 @@ class KeywordTable : public RowSink, public ListChangeSource {
   // given back make the table as it was with the appended rows at the end. Rows out of
   // ascending order are ignored.
   void InsertRows(std::vector<PlacedRow> rows);
+
+  // The keyword index of every row, taken out with the rows by TakeAllRows. Given back with
+  // the same rows to an empty table, it is taken back whole rather than built again keyword
+  // by keyword; otherwise it is of no use.
+  class KeptIndex {
+   public:
+    KeptIndex();
+    KeptIndex(KeptIndex&& other) noexcept;
+    KeptIndex& operator=(KeptIndex&& other) noexcept;
+    ~KeptIndex();
+
+   private:
+    friend class KeywordTable;
+    struct Held;
+    std::unique_ptr<Held> held_;
+  };
+  struct TakenRows {
+    std::vector<PlacedRow> rows;
+    KeptIndex index;
+  };
+  // TakeRows of every row, with the index of their keywords.
+  TakenRows TakeAllRows();
+  // InsertRows; `index` is taken back when the table is empty and every row is accepted.
+  void InsertRows(std::vector<PlacedRow> rows, KeptIndex index);
   // Deletes every row that `doomed` picks, judged on the rows as they stand and deleted in
   // the same step, so no other operation (a sort, a deletion) can come between the judgement
   // and the deletion. `doomed` must not call the table. Returns the rows deleted, as TakeRows.
   using RowTest = std::function<bool(const KeywordRow& cells)>;
   std::vector<PlacedRow> DeleteRowsWhere(const RowTest& doomed);
+  // DeleteRowsWhere with the judgement made beforehand, off the table: `flags[i]` is
+  // whether `doomed` picks judged[i], rows that ReadCells gave. A row that still holds the
+  // texts of judged[i] at index i is deleted by its flag; any other row (changed, moved or
+  // appended since) is judged by `doomed` as it stands, so the rows deleted are those
+  // DeleteRowsWhere would delete. `doomed` must not call the table.
+  using CellsTest = std::function<bool(const PackedCells& cells)>;
+  std::vector<PlacedRow> DeleteJudgedRows(const std::vector<PackedCells>& judged,
+                                          const std::vector<char>& flags, const CellsTest& doomed);
   // Reorders the first order.size() rows: row t becomes the former row order[t], with its
   // cells and check state. `order` must be a permutation of 0..order.size()-1; otherwise
   // nothing changes. Rows past order.size() stay in place.
@@ -178,10 +216,14 @@ class KeywordTable : public RowSink, public ListChangeSource {
   void IndexRemove(std::string_view keyword);
   void IndexRemoveHashed(const HashedKeyword& keyword);
   void IndexRemoveAll(const std::vector<PlacedRow>& rows);  // IndexRemove for each row's keyword
+  void IndexAddAll(const std::vector<PlacedRow>& rows);     // IndexAdd for each row's keyword
   // Deletes the rows flagged in `doomed` (one flag per row) in one stable pass; returns
   // them, as TakeRows, moved out rather than copied.
-  std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed);
+  // When every row goes and `kept` is given, the index goes there whole.
+  std::vector<PlacedRow> TakeLocked(const std::vector<char>& doomed, KeptIndex* kept = nullptr);
   void ChangedFrom(int row);
+  template <class Texts>
+  void WriteColumnFrom(int column, const Texts& texts);
   // Runs `work` through the carrier, or here; false when the carrier declined it.
   bool Carry(const std::function<void()>& work);
   // Tells the listener of the rows appended from `first` on.
@@ -215,12 +257,15 @@ class KeywordTable : public RowSink, public ListChangeSource {
   };
   // Trimmed keyword -> rows holding it. A flat table: a look-up probes one array, with no
   // node to allocate or chase, and takes a view of the keyword without copying it.
-  absl::flat_hash_map<IndexedKeyword, int, KeywordHash, KeywordEqual,
-                      IndexAllocator<std::pair<const IndexedKeyword, int>>>
-      keywordCounts_;
+  using IndexMap = absl::flat_hash_map<IndexedKeyword, int, KeywordHash, KeywordEqual,
+                                       IndexAllocator<std::pair<const IndexedKeyword, int>>>;
+  IndexMap keywordCounts_;
   std::uint64_t revision_ = 0;
   int firstChangedRow_ = 0;
   bool titlesChanged_ = true;
 };
+
+// The rows' cells column by column, each column packed into one block (any thread).
+std::vector<PackedColumn> PackColumns(const std::vector<PackedCells>& rows);
 
 }  // namespace kwq

@@ -1,14 +1,17 @@
 #pragma once
 // The eleven cell texts of a row in one allocation: where each text ends, then the texts
 // back to back. A row of short numbers takes about a quarter of what eleven strings take,
-// and moving a row moves one pointer.
+// and moving or copying a row moves one pointer.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 
 #include "app/KeywordRow.h"
 
@@ -17,19 +20,24 @@ namespace kwq {
 class PackedCells {
  public:
   PackedCells() = default;  // every cell empty
-  PackedCells(const PackedCells& other) {
-    if (!other.data_) return;
-    const std::size_t size = kHeader + other.ByteCount();
-    data_ = std::make_unique_for_overwrite<char[]>(size);
-    std::memcpy(data_.get(), other.data_.get(), size);
+  // A copy shares the texts: copying a row copies a pointer, and a whole table's rows can
+  // be copied at one moment in a few milliseconds and read on another thread. The texts
+  // are copied only when a row that shares them is changed.
+  PackedCells(const PackedCells& other) noexcept : data_(other.data_) {
+    if (data_) Refs().fetch_add(1, std::memory_order_relaxed);
   }
-  PackedCells(PackedCells&&) noexcept = default;
-  PackedCells& operator=(const PackedCells& other) {
-    if (this != &other) *this = PackedCells(other);
+  PackedCells(PackedCells&& other) noexcept : data_(std::exchange(other.data_, nullptr)) {}
+  PackedCells& operator=(const PackedCells& other) noexcept {
+    PackedCells copy(other);
+    std::swap(data_, copy.data_);
     return *this;
   }
-  PackedCells& operator=(PackedCells&&) noexcept = default;
-  ~PackedCells() = default;
+  PackedCells& operator=(PackedCells&& other) noexcept {
+    PackedCells taken(std::move(other));
+    std::swap(data_, taken.data_);
+    return *this;
+  }
+  ~PackedCells() { Release(); }
   explicit PackedCells(const KeywordRow& cells) {
     std::array<std::string_view, kColumnCount> views;
     for (int column = 0; column < kColumnCount; ++column) views[column] = cells[column];
@@ -41,35 +49,40 @@ class PackedCells {
   // the last end.
   PackedCells(const std::array<std::uint32_t, kColumnCount>& ends,
               std::initializer_list<std::string_view> pieces) {
-    auto data = std::make_unique_for_overwrite<char[]>(kHeader + ends[kColumnCount - 1]);
-    std::memcpy(data.get(), ends.data(), kHeader);
-    char* at = data.get() + kHeader;
+    char* data = Allocate(ends[kColumnCount - 1]);
+    std::memcpy(data + kRefs, ends.data(), kEnds);
+    char* at = data + kHeader;
     for (const std::string_view piece : pieces) {
       CopyPiece(piece, at);
       at += piece.size();
     }
-    data_ = std::move(data);
+    data_ = data;
   }
 
   std::string_view operator[](int column) const {
     if (!data_) return {};
     const std::uint32_t begin = column == 0 ? 0 : EndOf(column - 1);
-    return {data_.get() + kHeader + begin, EndOf(column) - begin};
+    return {data_ + kHeader + begin, EndOf(column) - begin};
   }
 
   // Asks the processor to start loading the texts: for loops that will read many rows.
   void Prefetch() const {
 #if defined(__GNUC__)
-    __builtin_prefetch(data_.get());
+    __builtin_prefetch(data_);
 #endif
   }
+
+  // Whether the two hold the very same texts, not merely equal ones: a copy that has not
+  // been changed since it was made.
+  bool SharesTextsWith(const PackedCells& other) const { return data_ == other.data_; }
 
   // The bytes of all eleven texts together.
   std::size_t ByteCount() const { return data_ ? EndOf(kColumnCount - 1) : 0; }
 
   void Set(int column, std::string_view text) {
     const std::string_view old = (*this)[column];
-    if (data_ && old.size() == text.size()) {  // as when rows are renumbered: in place
+    // As when rows are renumbered: in place, unless a copy shares the texts.
+    if (data_ && old.size() == text.size() && Refs().load(std::memory_order_acquire) == 1) {
       if (!text.empty()) std::memcpy(const_cast<char*>(old.data()), text.data(), text.size());
       return;
     }
@@ -89,11 +102,32 @@ class PackedCells {
   }
 
  private:
-  static constexpr std::size_t kHeader = kColumnCount * sizeof(std::uint32_t);
+  // The block: the count of the copies sharing it, where each text ends, the texts.
+  using RefCount = std::atomic<std::uint32_t>;
+  static constexpr std::size_t kRefs = sizeof(RefCount);
+  static constexpr std::size_t kEnds = kColumnCount * sizeof(std::uint32_t);
+  static constexpr std::size_t kHeader = kRefs + kEnds;
+
+  // A block for texts of `bytes` in all, held by one copy.
+  static char* Allocate(std::size_t bytes) {
+    char* data = static_cast<char*>(::operator new(kHeader + bytes));
+    new (data) RefCount(1);
+    return data;
+  }
+  RefCount& Refs() const { return *std::launder(reinterpret_cast<RefCount*>(data_)); }
+  void Release() noexcept {
+    if (!data_) return;
+    // The last copy's release sees every other copy's reads of the texts done.
+    if (Refs().fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      Refs().~RefCount();
+      ::operator delete(data_);
+    }
+    data_ = nullptr;
+  }
 
   std::uint32_t EndOf(int column) const {
     std::uint32_t end;
-    std::memcpy(&end, data_.get() + column * sizeof end, sizeof end);
+    std::memcpy(&end, data_ + kRefs + column * sizeof end, sizeof end);
     return end;
   }
 
@@ -135,19 +169,20 @@ class PackedCells {
   void Pack(const std::array<std::string_view, kColumnCount>& views) {
     std::size_t total = 0;
     for (const std::string_view view : views) total += view.size();
-    auto data = std::make_unique_for_overwrite<char[]>(kHeader + total);
+    char* data = Allocate(total);
     std::uint32_t end = 0;
     for (int column = 0; column < kColumnCount; ++column) {
       if (!views[column].empty()) {
-        std::memcpy(data.get() + kHeader + end, views[column].data(), views[column].size());
+        std::memcpy(data + kHeader + end, views[column].data(), views[column].size());
       }
       end += static_cast<std::uint32_t>(views[column].size());
-      std::memcpy(data.get() + column * sizeof end, &end, sizeof end);
+      std::memcpy(data + kRefs + column * sizeof end, &end, sizeof end);
     }
-    data_ = std::move(data);
+    Release();
+    data_ = data;
   }
 
-  std::unique_ptr<char[]> data_;
+  char* data_ = nullptr;
 };
 
 }  // namespace kwq

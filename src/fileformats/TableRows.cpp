@@ -25,16 +25,22 @@ TableRows WrongColumnCount(std::size_t line, std::size_t columns, std::size_t ex
       line, "应有 " + std::to_string(expected) + " 列，实有 " + std::to_string(columns) + " 列");
 }
 
-ListColumns ReadListColumns(KeywordTable& list) {
+ListColumns ReadListColumns(KeywordTable& list) { return ReadListColumns(TakeTableSnapshot(list)); }
+
+TableSnapshot TakeTableSnapshot(KeywordTable& list) {
+  TableSnapshot snapshot;
+  snapshot.rows = list.ReadCells();
+  for (int column = 0; column < kColumnCount; ++column) {
+    snapshot.titles.push_back(list.GetColumnTitle(column));
+  }
+  return snapshot;
+}
+
+ListColumns ReadListColumns(const TableSnapshot& snapshot) {
   ListColumns table;
-  table.cells = list.ReadPackedColumns();
-  for (std::size_t column = 0; column < table.cells.size(); ++column) {
-    table.titles.push_back(list.GetColumnTitle(static_cast<int>(column)));
-  }
-  table.rowCount = table.cells.empty() ? 0 : SIZE_MAX;
-  for (const PackedColumn& column : table.cells) {
-    table.rowCount = std::min(table.rowCount, column.size());
-  }
+  table.titles = snapshot.titles;
+  table.cells = PackColumns(snapshot.rows);
+  table.rowCount = snapshot.rows.size();
   return table;
 }
 

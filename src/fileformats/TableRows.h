@@ -46,6 +46,15 @@ struct ListColumns {
 // string a cell would cost several times the memory.
 ListColumns ReadListColumns(KeywordTable& list);
 
+// The list's titles and rows at one moment, the rows sharing the list's texts: cheap
+// enough to take on the UI thread at a click, for ReadListColumns to lay out on another.
+struct TableSnapshot {
+  std::vector<Text> titles;
+  std::vector<PackedCells> rows;
+};
+TableSnapshot TakeTableSnapshot(KeywordTable& list);
+ListColumns ReadListColumns(const TableSnapshot& snapshot);
+
 // Whether a header row (GBK titles) is the list's: the eleven titles, each with or without
 // the sort arrow.
 bool IsListHeader(const std::vector<Text>& titles);

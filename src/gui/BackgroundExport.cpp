@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "fileformats/Export.h"
+#include "fileformats/TableRows.h"
 
 namespace kwq::gui {
 
@@ -33,7 +34,8 @@ QProgressDialog* ExportProgress(QWidget* window) {
 
 void ExportInBackground(const ExportParts& parts,
                         std::function<void(std::uint64_t revision)> onWritten) {
-  auto table = std::make_shared<const ListColumns>(ReadListColumns(parts.list));
+  // At the click only the rows are copied, a pointer each; the worker lays them out.
+  auto snapshot = std::make_shared<const TableSnapshot>(TakeTableSnapshot(parts.list));
   const std::uint64_t revision = parts.list.Revision();
   const std::optional<std::filesystem::path> path = AskExportPath(parts.desktop);
   if (!path) return;
@@ -41,9 +43,9 @@ void ExportInBackground(const ExportParts& parts,
   QPointer<QProgressDialog> progress = ExportProgress(parts.window);
   UiThread& ui = parts.ui;
   Reporter& controls = parts.controls;
-  auto write = [table, path = *path, revision, progress, &ui, &controls,
+  auto write = [snapshot, path = *path, revision, progress, &ui, &controls,
                 onWritten = std::move(onWritten)] {
-    const std::error_code error = WriteTableFile(*table, path);
+    const std::error_code error = WriteTableFile(ReadListColumns(*snapshot), path);
     // The progress goes before the message box comes.
     ui.Call([&] {
       if (progress) progress->close();

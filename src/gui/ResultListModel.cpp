@@ -219,12 +219,24 @@ void ResultListModel::RowsAboutToBeInserted(const std::vector<int>& at) {
 }
 
 void ResultListModel::RowsInserted(const std::vector<int>& at) {
-  // The selection follows its row down as rows go back above it; returning rows carry no
-  // item value.
+  // The selection follows its row down as rows go back above it.
   for (int row : at) {
     if (selection_ >= 0 && row <= selection_) ++selection_;
-    itemValues_.insert(itemValues_.begin() + std::min<std::size_t>(row, itemValues_.size()), 0);
   }
+  // Returning rows carry no item value. In one merge: inserting one by one would move the
+  // values below once per returning row.
+  std::vector<int> merged;
+  merged.reserve(itemValues_.size() + at.size());
+  std::size_t old = 0;
+  for (int row : at) {
+    const std::size_t place =
+        std::min<std::size_t>(row, itemValues_.size() + (merged.size() - old));
+    while (merged.size() < place) merged.push_back(itemValues_[old++]);
+    merged.push_back(0);
+  }
+  merged.insert(merged.end(), itemValues_.begin() + static_cast<std::ptrdiff_t>(old),
+                itemValues_.end());
+  itemValues_.swap(merged);
   if (oneBlock_) {
     announced_ = table_.RowCount();
     endInsertRows();

@@ -38,7 +38,7 @@ std::vector<Text> SplitDeletionWords(std::string_view text) {
   return words;
 }
 
-bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_view priceText,
+bool KeepRow(std::string_view keyword, std::string_view popularityText, std::string_view priceText,
              std::string_view conversionText, const FilterThresholds& t,
              const std::vector<TextFinder>& words) {
   const double conversion = TextToNumber(conversionText);
@@ -79,12 +79,19 @@ void FilterWorker(const FilterContext& ctx, const FilterRemovalListener& onRemov
     // Judged and deleted in one list operation (on the UI thread for the window's list): a
     // sort or a deletion by the seller cannot come between a row's judgement and its
     // deletion. Deciding a row never depends on another row, so the rows deleted are those
-    // the row-by-row test would delete.
-    FilterRemoval removal;
-    removal.rows = list.DeleteRowsWhere([&](const KeywordRow& row) {
+    // the row-by-row test would delete. The judging is done here first, over a copy of the
+    // rows; the list operation judges only the rows that differ from it by then.
+    const auto doomed = [&](const PackedCells& row) {
       return !KeepRow(row[kColKeyword], row[kColPopularity], row[kColClickPrice],
                       row[kColConversion], thresholds, words);
-    });
+    };
+    FilterRemoval removal;
+    {
+      const std::vector<PackedCells> judged = list.ReadCells();
+      std::vector<char> flags(judged.size());
+      for (std::size_t row = 0; row < judged.size(); ++row) flags[row] = doomed(judged[row]);
+      removal.rows = list.DeleteJudgedRows(judged, flags, doomed);
+    }  // the copy goes before the renumbering, which then rewrites the rows in place
     // The numbers the rows left had, for undo, read before the renumbering rewrites them.
     if (onRemoved && !removal.rows.empty()) removal.keptNumbers = list.ReadColumn(kColNumber);
     list.RenumberRows();

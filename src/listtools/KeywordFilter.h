@@ -48,7 +48,7 @@ std::vector<Text> SplitDeletionWords(std::string_view text);
 
 // Whether a row with this keyword and these cells (columns 2, 7 and 8) stays. `words`: a
 // finder for each unwanted word, made once for a whole run.
-bool KeepRow(const Text& keyword, std::string_view popularityText, std::string_view priceText,
+bool KeepRow(std::string_view keyword, std::string_view popularityText, std::string_view priceText,
              std::string_view conversionText, const FilterThresholds& thresholds,
              const std::vector<TextFinder>& words);
 
@@ -77,6 +77,8 @@ void StartFilter(const FilterContext& ctx, WorkerThreads& workers,
 
 // One run: under the lock, takes the panel, deletes the rows that do not stay in one list
 // operation (rows appended after it are not tested), renumbers every row, then shows "筛选完成".
+// The rows are judged on the run's thread over a copy of the list; the list operation
+// judges again only the rows changed, moved or appended since the copy.
 void FilterWorker(const FilterContext& ctx, const FilterRemovalListener& onRemoved = {});
 
 }  // namespace kwq

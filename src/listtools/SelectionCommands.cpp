@@ -5,21 +5,9 @@
 #include "app/KeywordRow.h"
 
 namespace kwq {
-namespace {
-
-// The check state of every row. Read row by row: each read is cheap, while a whole-row
-// read would copy every cell of the table just for these.
-std::vector<int> ReadCheckStates(KeywordTable& list) {
-  const int rowCount = list.RowCount();
-  std::vector<int> states(rowCount);
-  for (int row = 0; row < rowCount; ++row) states[row] = list.GetCheckState(row);
-  return states;
-}
-
-}  // namespace
 
 void CopyCheckedKeywords(KeywordTable& list, DesktopServices& desktop, Reporter& reports) {
-  const std::vector<int> states = ReadCheckStates(list);
+  const std::vector<int> states = list.ReadCheckStates();
   const std::vector<Text> keywords = list.ReadColumn(kColKeyword);
   Text text;
   for (std::size_t row = 0; row < states.size() && row < keywords.size(); ++row) {
@@ -39,7 +27,7 @@ void UncheckAllRows(KeywordTable& list) {
 }
 
 void InvertChecks(KeywordTable& list) {
-  std::vector<int> states = ReadCheckStates(list);
+  std::vector<int> states = list.ReadCheckStates();
   for (int& state : states) state = state == 0 ? 1 : 0;
   list.SetCheckStates(states);
 }
@@ -52,7 +40,7 @@ void DeleteCheckedRows(KeywordTable& list) {
 }
 
 std::vector<int> CheckedRows(KeywordTable& list) {
-  const std::vector<int> states = ReadCheckStates(list);
+  const std::vector<int> states = list.ReadCheckStates();
   std::vector<int> checked;
   for (std::size_t row = 0; row < states.size(); ++row) {
     if (states[row] == 1) checked.push_back(static_cast<int>(row));

@@ -14,6 +14,12 @@ std::optional<std::int64_t> PlainNumber(const Text& text) {
   return value;
 }
 
+std::size_t DigitCount(std::int64_t number) {
+  std::size_t digits = 1;
+  for (; number >= 10; number /= 10) ++digits;
+  return digits;
+}
+
 }  // namespace
 
 PackedNumbers::PackedNumbers(const std::vector<Text>& texts) : size_(texts.size()) {
@@ -44,6 +50,31 @@ std::vector<Text> PackedNumbers::Unpack() const {
       continue;
     }
     for (std::int32_t k = 0; k < run.length; ++k) texts.push_back(std::to_string(run.first + k));
+  }
+  return texts;
+}
+
+PackedColumn PackedNumbers::UnpackPacked() const {
+  PackedColumn texts;
+  std::size_t bytes = 0;
+  for (const Run& run : runs_) {
+    if (run.literal >= 0) {
+      bytes += literals_[run.literal].size();
+      continue;
+    }
+    for (std::int32_t k = 0; k < run.length; ++k) bytes += DigitCount(run.first + k);
+  }
+  texts.Reserve(size_, bytes);
+  for (const Run& run : runs_) {
+    if (run.literal >= 0) {
+      texts.Append(literals_[run.literal]);
+      continue;
+    }
+    char digits[24];
+    for (std::int32_t k = 0; k < run.length; ++k) {
+      const auto end = std::to_chars(digits, digits + sizeof digits, run.first + k).ptr;
+      texts.Append(std::string_view(digits, end - digits));
+    }
   }
   return texts;
 }
@@ -89,21 +120,24 @@ void Restore(KeywordTable& list, Removal removal) {
   if (removal.kind == RemovalKind::kFilter && removal.keptNumbers.size() > 0) {
     // The filter renumbered the rows it kept: they take back their former numbers, and
     // the returning rows bring their own, in one write over the rows as they were.
-    std::vector<Text> kept = removal.keptNumbers.Unpack();
-    std::vector<Text> numbers;
-    numbers.reserve(kept.size() + removal.rows.size());
+    // Packed into blocks: a text apiece would cost an allocation per row.
+    const PackedColumn kept = removal.keptNumbers.UnpackPacked();
+    std::size_t bytes = kept.ByteCount();
+    for (const PlacedRow& placed : removal.rows) bytes += placed.row.cells[kColNumber].size();
+    PackedColumn numbers;
+    numbers.Reserve(kept.size() + removal.rows.size(), bytes);
     std::size_t nextKept = 0;
     for (const PlacedRow& placed : removal.rows) {
       while (static_cast<int>(numbers.size()) < placed.index && nextKept < kept.size()) {
-        numbers.push_back(std::move(kept[nextKept++]));
+        numbers.Append(kept[nextKept++]);
       }
-      numbers.emplace_back(placed.row.cells[kColNumber]);
+      numbers.Append(placed.row.cells[kColNumber]);
     }
-    while (nextKept < kept.size()) numbers.push_back(std::move(kept[nextKept++]));
+    while (nextKept < kept.size()) numbers.Append(kept[nextKept++]);
     list.InsertRows(std::move(removal.rows));
     list.WriteColumn(kColNumber, numbers);
   } else {
-    list.InsertRows(std::move(removal.rows));
+    list.InsertRows(std::move(removal.rows), std::move(removal.index));
   }
   if (removal.titles) {
     for (int column = 0; column < kColumnCount; ++column) {

@@ -29,6 +29,8 @@ class PackedNumbers {
 
   std::size_t size() const { return size_; }
   std::vector<Text> Unpack() const;
+  // The same texts, packed into one block.
+  PackedColumn UnpackPacked() const;
   std::size_t RunCount() const { return runs_.size(); }
 
  private:
@@ -51,6 +53,8 @@ struct Removal {
   std::optional<std::array<Text, kColumnCount>> titles;
   // A filter run: column 0 of the rows it kept, before it renumbered them.
   PackedNumbers keptNumbers;
+  // 清空: the index of the rows' keywords, taken back when they return to an empty list.
+  KeywordTable::KeptIndex index;
 };
 
 class UndoHistory {

@@ -1,8 +1,5 @@
 #include "undo/UndoableCommands.h"
 
-#include <algorithm>
-#include <numeric>
-
 #include "listtools/SelectionCommands.h"
 
 namespace kwq {
@@ -14,11 +11,11 @@ void ClearListUndoable(KeywordTable& list, UndoHistory& history) {
   for (int column = 0; column < kColumnCount; ++column)
     titles[column] = list.GetColumnTitle(column);
   removal.titles = std::move(titles);
-  // Every row moved out as the list keeps it. Counted and taken with nothing in between on
-  // the UI thread, where the commands run.
-  std::vector<int> everyRow(std::max(list.RowCount(), 0));
-  std::iota(everyRow.begin(), everyRow.end(), 0);
-  removal.rows = list.TakeRows(std::move(everyRow));
+  // Every row moved out as the list keeps it, in one list operation, with the index of
+  // their keywords.
+  KeywordTable::TakenRows taken = list.TakeAllRows();
+  removal.rows = std::move(taken.rows);
+  removal.index = std::move(taken.index);
   history.Record(std::move(removal));
 }
 

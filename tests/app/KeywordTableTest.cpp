@@ -68,6 +68,172 @@ TEST(PackedCells, RowFromPiecesEqualsRowFromCells) {
   }
 }
 
+// Copies share their texts; a change to either one, in place or not, leaves the other as it
+// was.
+TEST(PackedCells, CopiesShareTextsUntilEitherChanges) {
+  const PackedCells row(KeywordRow{"12", "keyword", "300"});
+  for (const bool changeTheCopy : {false, true}) {
+    for (const std::string_view text : {"34", "a longer text"}) {  // in place, and repacked
+      SCOPED_TRACE(std::string(text) + (changeTheCopy ? " on the copy" : " on the original"));
+      PackedCells original(row);
+      PackedCells copy(original);
+      EXPECT_TRUE(copy.SharesTextsWith(original));
+      (changeTheCopy ? copy : original).Set(kColNumber, text);
+      const PackedCells& changed = changeTheCopy ? copy : original;
+      const PackedCells& kept = changeTheCopy ? original : copy;
+      EXPECT_FALSE(copy.SharesTextsWith(original));
+      EXPECT_EQ(changed[kColNumber], text);
+      EXPECT_EQ(kept.Unpack(), row.Unpack());
+      EXPECT_EQ(changed[kColPopularity], "300");
+    }
+  }
+  // Assigned and moved copies hold the same texts; a moved-from row is empty.
+  PackedCells assigned;
+  assigned = row;
+  PackedCells moved(std::move(assigned));
+  EXPECT_TRUE(moved.SharesTextsWith(row));
+  EXPECT_EQ(assigned.ByteCount(), 0u);  // NOLINT(bugprone-use-after-move)
+  moved = PackedCells();
+  EXPECT_EQ(row[kColKeyword], "keyword");
+}
+
+// ReadCells is the list at that moment: renumbering (in place), rewriting, sorting and
+// deleting afterwards change the list, not the copy.
+TEST(KeywordTable, ReadCellsStaysTheListAsItWas) {
+  KeywordTable list;
+  for (int i = 0; i < 5; ++i) {
+    list.AppendFullRow(Row(std::to_string(9 - i).c_str(), ("k" + std::to_string(i)).c_str()));
+  }
+  const std::vector<KeywordRow> before = Unpacked(list.ReadCells());
+  const std::vector<PackedCells> cells = list.ReadCells();
+  list.RenumberRows();
+  list.WriteColumn(kColKeyword, {"changed"});
+  list.PermuteRows({4, 3, 2, 1, 0});
+  list.DeleteRows({1});
+  EXPECT_EQ(Unpacked(cells), before);
+  EXPECT_EQ(Keywords(list), (std::vector<Text>{"k4", "k2", "k1", "changed"}));
+  EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"5", "3", "2", "1"}));
+  EXPECT_EQ(list.FindKeyword("changed"), 3);
+  EXPECT_EQ(list.FindKeyword("k0"), -1);
+  // Laid out in columns, the copy gives what the list gave then.
+  const std::vector<PackedColumn> columns = PackColumns(cells);
+  ASSERT_EQ(columns.size(), static_cast<std::size_t>(kColumnCount));
+  for (int column = 0; column < kColumnCount; ++column) {
+    ASSERT_EQ(columns[column].size(), before.size());
+    for (std::size_t row = 0; row < before.size(); ++row) {
+      EXPECT_EQ(columns[column][row], before[row][column]) << row << " " << column;
+    }
+  }
+}
+
+// Rows judged beforehand go by their flags while they are as judged; a change between the
+// judgement and the deletion has the changed rows judged again, so the deletion is the one
+// DeleteRowsWhere makes on the list as it then stands.
+TEST(KeywordTable, JudgedRowsAreJudgedAgainWhenChangedSince) {
+  const auto doomed = [](const PackedCells& cells) { return cells[kColKeyword].starts_with("x"); };
+  const struct {
+    const char* name;
+    std::function<void(KeywordTable&)> change;
+  } cases[] = {
+      {"nothing", [](KeywordTable&) {}},
+      {"a keyword rewritten",
+       [](KeywordTable& l) {
+         l.WriteColumn(kColKeyword, {"a", "x1"});
+       }},
+      {"a row renumbered in place", [](KeywordTable& l) { l.RenumberRows(); }},
+      {"sorted",
+       [](KeywordTable& l) {
+         l.PermuteRows({5, 4, 3, 2, 1, 0});
+       }},
+      {"appended", [](KeywordTable& l) { l.AppendFullRow(Row("7", "x7")); }},
+      {"deleted",
+       [](KeywordTable& l) {
+         l.DeleteRows({0, 2});
+       }},
+      {"put back",
+       [](KeywordTable& l) {
+         l.InsertRows({{1, {Row("8", "x8")}}});
+       }},
+      {"every row gone", [](KeywordTable& l) { l.DeleteAllRows(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeywordTable list;
+    KeywordTable twin;
+    for (const char* keyword : {"a", "b", "x2", "c", "x4", "d"}) {
+      list.AppendFullRow(Row("1", keyword));
+      twin.AppendFullRow(Row("1", keyword));
+    }
+    const std::vector<PackedCells> judged = list.ReadCells();
+    std::vector<char> flags;
+    for (const PackedCells& cells : judged) flags.push_back(doomed(cells));
+    c.change(list);
+    c.change(twin);
+    const std::vector<PlacedRow> taken = list.DeleteJudgedRows(judged, flags, doomed);
+    const std::vector<PlacedRow> expected = twin.DeleteRowsWhere(
+        [](const KeywordRow& cells) { return cells[kColKeyword].starts_with('x'); });
+    ASSERT_EQ(taken.size(), expected.size());
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      EXPECT_EQ(taken[i].index, expected[i].index);
+      EXPECT_EQ(taken[i].row, expected[i].row.Unpack());
+    }
+    EXPECT_EQ(list.ReadRows(), twin.ReadRows());
+    EXPECT_EQ(list.FindKeyword("x4"), -1);
+  }
+  // The flags decide the rows as judged; only the rows changed since are judged again.
+  KeywordTable list;
+  for (const char* keyword : {"a", "x1", "b"}) list.AppendFullRow(Row("1", keyword));
+  const std::vector<PackedCells> judged = list.ReadCells();
+  list.AppendFullRow(Row("1", "x3"));
+  list.DeleteJudgedRows(judged, {1, 0, 0}, doomed);
+  EXPECT_EQ(Keywords(list), (std::vector<Text>{"x1", "b"}));
+}
+
+// 清空's way back: every row taken with the keyword index, put back into the empty list, or
+// into a list that has had rows appended (and deleted) meanwhile.
+TEST(KeywordTable, EveryRowTakenGoesBackWithItsKeywordIndex) {
+  const struct {
+    const char* name;
+    std::function<void(KeywordTable&)> meanwhile;
+  } cases[] = {
+      {"nothing", [](KeywordTable&) {}},
+      {"rows appended", [](KeywordTable& l) { l.AppendFullRow(Row("9", " k1 ")); }},
+      {"rows appended and cleared",
+       [](KeywordTable& l) {
+         l.AppendFullRow(Row("9", "other"));
+         l.DeleteAllRows();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeywordTable list;
+    for (int i = 0; i < 40; ++i) {  // k0..k19 twice, every other one with spaces around it
+      const std::string keyword = "k" + std::to_string(i % 20);
+      list.AppendFullRow(
+          Row(std::to_string(i).c_str(), (i % 2 ? " " + keyword + " " : keyword).c_str()));
+    }
+    list.SetCheckState(3, 1);
+    const std::vector<ListRow> before = list.ReadRows();
+    KeywordTable::TakenRows taken = list.TakeAllRows();
+    ASSERT_EQ(taken.rows.size(), before.size());
+    EXPECT_EQ(list.RowCount(), 0);
+    EXPECT_EQ(list.FindKeyword("k1"), -1);
+    c.meanwhile(list);
+    const int appended = list.RowCount();
+    list.InsertRows(std::move(taken.rows), std::move(taken.index));
+    std::vector<ListRow> after = list.ReadRows();
+    ASSERT_EQ(after.size(), before.size() + appended);
+    after.resize(before.size());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(list.FindKeyword("k1"), 1);
+    EXPECT_EQ(AppendIfNew(list, Row("new", "k19")), -1);
+    EXPECT_EQ(AppendIfNew(list, Row("new", "other")), static_cast<int>(before.size()) + appended);
+    // Each keyword counted twice: one of its rows gone, it is still there.
+    list.DeleteRows({0});
+    EXPECT_EQ(list.FindKeyword("k0"), 19);
+  }
+}
+
 TEST(KeywordTable, RowsThatDoNotExistReadEmptyAndWriteNothing) {
   KeywordTable list;
   EXPECT_EQ(list.AppendFullRow(KeywordRow{"1"}), 0);

@@ -244,6 +244,57 @@ TEST_F(ResultListTest, SelectionFollowsRowsTakenAndPutBack) {
   EXPECT_EQ(model().CurrentSelection(), 0);
 }
 
+// Rows taken and put back, in every shape, leave the list, the selection and the item values
+// as they were, with rows appended meanwhile at the end.
+TEST_F(ResultListTest, RowsPutBackRestoreRowsSelectionAndItemValues) {
+  const struct {
+    const char* name;
+    std::vector<int> taken;
+    int selected;
+  } cases[] = {
+      {"scattered around the selection", {0, 2, 3, 7, 11}, 5},
+      {"one block above it", {1, 2, 3}, 6},
+      {"the selected row among them", {4, 5, 9}, 5},
+      {"the last rows", {10, 11}, 2},
+      {"every row", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    table().DeleteAllRows();
+    Fill(12);
+    // Two sorts, each marking the row selected then (item value 1).
+    model().SelectRow(3);
+    SortRowsByColumn(table(), kColPopularity, false);
+    model().SelectRow(9);
+    SortRowsByColumn(table(), kColPopularity, true);
+    model().SelectRow(c.selected);
+    const std::vector<ListRow> rows = table().ReadRows();
+    std::vector<int> values;
+    for (int row = 0; row < 12; ++row) values.push_back(model().ItemValue(row));
+    ASSERT_EQ(std::count(values.begin(), values.end(), 1), 2);
+
+    std::vector<PlacedRow> taken = table().TakeRows(c.taken);
+    table().AppendFullRow(Row(13, "meanwhile"));
+    table().InsertRows(std::move(taken));
+    model().FlushAppends();
+
+    std::vector<ListRow> after = table().ReadRows();
+    ASSERT_EQ(after.size(), 13u);
+    EXPECT_EQ(after.back().cells[kColKeyword], "meanwhile");
+    after.pop_back();
+    EXPECT_EQ(after, rows);
+    const bool selectionWent =
+        std::find(c.taken.begin(), c.taken.end(), c.selected) != c.taken.end();
+    EXPECT_EQ(model().CurrentSelection(), selectionWent ? -1 : c.selected);
+    for (int row = 0; row < 12; ++row) {
+      const bool returned = std::find(c.taken.begin(), c.taken.end(), row) != c.taken.end();
+      EXPECT_EQ(model().ItemValue(row), returned ? 0 : values[row]) << row;
+    }
+    EXPECT_EQ(model().ItemValue(12), 0);
+    EXPECT_EQ(model().rowCount(), 13);
+  }
+}
+
 // Rows R1 (popularity 10), R2 (30), R3 (20).
 class SortSelectionTest : public ResultListTest {
  protected:

@@ -307,6 +307,36 @@ TEST(StartFilterTest, RowsAppendedDuringARunAreRenumberedNotTested) {
   EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2"}));
 }
 
+// The run judges a copy of the rows on its own thread. Rows changed, moved or appended after
+// that copy, before the deletion, are judged as they stand when they are deleted.
+TEST(StartFilterTest, RowsChangedAfterTheRunsCopyAreJudgedAsTheyStand) {
+  KeywordTable list;
+  AddRow(list, {"1", "stays", "50"});
+  AddRow(list, {"2", "falls", "50"});  // popularity lowered after the copy: goes
+  AddRow(list, {"3", "rises", "1"});   // popularity raised after the copy: stays
+  AddRow(list, {"4", "low", "1"});     // goes, by the run's own judgement
+  bool changed = false;
+  list.SetCarrier([&](const std::function<void()>& work) {
+    work();
+    if (!changed) {  // right after the run's first call, its copy of the rows
+      changed = true;
+      list.WriteColumn(kColPopularity, {"50", "5", "60"});
+      list.PermuteRows({1, 0});
+      list.AppendFullRow(KeywordRow{"5", "late low", "2"});
+      list.AppendFullRow(KeywordRow{"6", "late high", "90"});
+    }
+    return true;
+  });
+  FakeWindow window;
+  window.SetPanelBox(&FilterPanel::minSearchPopularity, "10");
+  RunLock lock;
+  FilterWorker({lock, window.PanelSource(), list, window});
+  list.SetCarrier({});
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(list.ReadColumn(kColKeyword), (std::vector<Text>{"stays", "rises", "late high"}));
+  EXPECT_EQ(list.ReadColumn(kColNumber), (std::vector<Text>{"1", "2", "3"}));
+}
+
 // The seller reorders the rows (a click on a column title) before every call the run makes
 // on the table, so a decision made on one call and applied on another pairs the wrong rows.
 // The first row moves to the end each time.

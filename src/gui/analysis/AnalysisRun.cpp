@@ -35,21 +35,16 @@ void AddRootChanges(const std::vector<AnalysedKeyword>& keywords, std::vector<Ro
 
 ListSnapshot ReadListSnapshot(KeywordTable& list) {
   ListSnapshot snapshot;
-  snapshot.columns = list.ReadPackedColumns();
+  snapshot.cells = list.ReadCells();
   // On the UI thread nothing comes between the two reads: they hold the same rows.
   snapshot.checks = list.ReadCheckStates();
   return snapshot;
 }
 
 std::vector<ListRow> ListSnapshot::Rows() const {
-  const std::size_t count = columns.empty() ? 0 : columns[0].size();
+  const std::size_t count = cells.size();
   std::vector<ListRow> rows(count);
-  for (std::size_t column = 0; column < columns.size() && column < kColumnCount; ++column) {
-    const PackedColumn& cells = columns[column];
-    for (std::size_t row = 0; row < count && row < cells.size(); ++row) {
-      rows[row].cells[column] = Text(cells[row]);
-    }
-  }
+  for (std::size_t row = 0; row < count; ++row) cells[row].UnpackInto(rows[row].cells);
   for (std::size_t row = 0; row < count && row < checks.size(); ++row) {
     rows[row].checkState = checks[row];
   }

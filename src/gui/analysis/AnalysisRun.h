@@ -50,11 +50,11 @@ struct RootHistory {
   int device = 0;
 };
 
-// The list as an analysis reads it, taken on the UI thread in one step: each column packed
-// into one block and the check states (a few large copies, about a quarter of the time of a
-// text per cell); the rows are made from them on the thread pool.
+// The list as an analysis reads it, taken on the UI thread in one step: the rows' shared
+// cells (a pointer each, nothing copied while the list leaves them as they are) and the
+// check states; the rows are made from them on the thread pool.
 struct ListSnapshot {
-  std::vector<PackedColumn> columns;
+  std::vector<PackedCells> cells;
   std::vector<int> checks;
   std::vector<ListRow> Rows() const;
 };

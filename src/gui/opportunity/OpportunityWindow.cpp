@@ -197,8 +197,8 @@ void OpportunityWindow::Refresh() {
     if (run == runs_) Show(watcher->future().takeResult());
   });
   watcher->setFuture(QtConcurrent::run(
-      [columns = list_.Table().ReadPackedColumns(), figures = figures_, size = view_->size(),
-       font = view_->font()] { return MakeDrawing(columns, figures, size, font); }));
+      [cells = list_.Table().ReadCells(), figures = figures_, size = view_->size(),
+       font = view_->font()] { return MakeDrawing(PackColumns(cells), figures, size, font); }));
 }
 
 void OpportunityWindow::RefreshNow() {

@@ -245,6 +245,9 @@ class CommandBench {
                         MsSince(begin),
                         heartbeat_.Stop(),
                         {}});
+    if (std::getenv("KWQ_BENCH_WINDOWS") != nullptr) {
+      PrintWindow(figures_.back().command, begin, Clock::now());
+    }
     program->Shutdown();
   }
 

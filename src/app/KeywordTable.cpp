@@ -2,10 +2,30 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "text/Numbers.h"
 
 namespace kwq {
+
+namespace {
+
+// Visits the first `count` rows in order, each row's texts asked for a few rows ahead: the
+// texts of a row are an allocation of their own, and a walk over many rows would otherwise
+// wait for memory at every row.
+template <class Rows, class Visit>
+void ForEachRowAhead(Rows& rows, std::size_t count, const Visit& visit) {
+  constexpr std::size_t kAhead = 8;
+  auto ahead = rows.begin();
+  for (std::size_t i = 0; i < std::min(kAhead, count); ++i, ++ahead) ahead->cells.Prefetch();
+  auto row = rows.begin();
+  for (std::size_t i = 0; i < count; ++i, ++row) {
+    if (i + kAhead < count) (ahead++)->cells.Prefetch();
+    visit(i, *row);
+  }
+}
+
+}  // namespace
 
 KeywordTable::KeywordTable() {
   for (int column = 0; column < kColumnCount; ++column) {
@@ -177,7 +197,8 @@ int KeywordTable::FindKeyword(std::string_view trimmedKeyword) {
   int found = -1;
   Carry([&] {
     std::lock_guard lock(mutex_);
-    if (!keywordCounts_.contains(trimmedKeyword)) return;
+    const auto entry = keywordCounts_.find(trimmedKeyword);
+    if (entry == keywordCounts_.end() || entry->second == 0) return;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       if (TrimSpaces(rows_[row].cells[kColKeyword]) == trimmedKeyword) {
         found = static_cast<int>(row);
@@ -219,7 +240,8 @@ std::vector<PackedCells> KeywordTable::ReadCells() {
   Carry([&] {
     std::lock_guard lock(mutex_);
     cells.reserve(rows_.size());
-    for (const Row& row : rows_) cells.push_back(row.cells);
+    ForEachRowAhead(rows_, rows_.size(),
+                    [&](std::size_t, const Row& row) { cells.push_back(row.cells); });
   });
   return cells;
 }
@@ -257,14 +279,14 @@ void KeywordTable::WriteColumnFrom(int column, const Texts& texts) {
     const std::size_t n = std::min(texts.size(), rows_.size());
     if (n == 0) return;
     ChangedFrom(0);
-    for (std::size_t row = 0; row < n; ++row) {
-      PackedCells& cells = rows_[row].cells;
+    ForEachRowAhead(rows_, n, [&](std::size_t row, Row& written) {
+      PackedCells& cells = written.cells;
       if (column == kColKeyword) {
         IndexRemove(cells[column]);
         IndexAdd(texts[row]);
       }
       cells.Set(column, texts[row]);
-    }
+    });
     if (listener_) listener_->CellsChanged(0, static_cast<int>(n) - 1, column, column);
   });
 }
@@ -301,6 +323,7 @@ void KeywordTable::DeleteAllRows() {
     if (listener_) listener_->AllRowsAboutToBeRemoved();
     rows_.clear();
     keywordCounts_.clear();
+    unusedKeywords_ = 0;
     ChangedFrom(0);
     if (listener_) listener_->AllRowsRemoved();
   });
@@ -323,6 +346,7 @@ std::vector<PlacedRow> KeywordTable::TakeRows(std::vector<int> rows) {
 
 struct KeywordTable::KeptIndex::Held {
   IndexMap map;
+  std::size_t unused = 0;
 };
 KeywordTable::KeptIndex::KeptIndex() = default;
 KeywordTable::KeptIndex::KeptIndex(KeptIndex&& other) noexcept = default;
@@ -401,8 +425,10 @@ std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed,
   if (rows_.empty() && kept) {
     kept->held_ = std::make_unique<KeptIndex::Held>();
     kept->held_->map.swap(keywordCounts_);
+    kept->held_->unused = std::exchange(unusedKeywords_, 0);
   } else if (rows_.empty()) {
     keywordCounts_.clear();  // every row went: nothing to look up keyword by keyword
+    unusedKeywords_ = 0;
   } else {
     IndexRemoveAll(taken);
   }
@@ -429,6 +455,7 @@ void KeywordTable::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
     }
     for (std::size_t i = 0; i < count; ++i) IndexRemoveHashed(keys[i]);
   }
+  PurgeUnusedKeywords();
 }
 
 void KeywordTable::IndexAddAll(const std::vector<PlacedRow>& rows) {
@@ -475,6 +502,7 @@ void KeywordTable::InsertRows(std::vector<PlacedRow> rows, KeptIndex index) {
     ChangedFrom(at.front());
     if (rows_.empty() && keywordCounts_.empty() && index.held_ && accepted.size() == rows.size()) {
       keywordCounts_.swap(index.held_->map);
+      unusedKeywords_ = index.held_->unused;
     } else {
       IndexAddAll(accepted);
     }
@@ -566,30 +594,54 @@ KeywordTable::HashedKeyword KeywordTable::Hashed(std::string_view keyword) {
 
 int& KeywordTable::CountOf(const HashedKeyword& keyword) {
   // One look-up; the keyword is copied only when it is new.
-  return keywordCounts_
-      .lazy_emplace(keyword,
-                    [&](const auto& construct) {
-                      construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 0);
-                    })
-      ->second;
+  bool fresh = false;
+  int& count = keywordCounts_
+                   .lazy_emplace(keyword,
+                                 [&](const auto& construct) {
+                                   construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 0);
+                                   fresh = true;
+                                 })
+                   ->second;
+  if (count == 0 && !fresh) --unusedKeywords_;  // the caller counts it in again
+  return count;
 }
 
 void KeywordTable::IndexAdd(std::string_view keyword) { ++CountOf(Hashed(keyword)); }
 
 bool KeywordTable::IndexAddIfNew(const HashedKeyword& keyword) {
   bool added = false;
-  keywordCounts_.lazy_emplace(keyword, [&](const auto& construct) {
-    construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 1);
-    added = true;
-  });
-  return added;
+  int& count = keywordCounts_
+                   .lazy_emplace(keyword,
+                                 [&](const auto& construct) {
+                                   construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 1);
+                                   added = true;
+                                 })
+                   ->second;
+  if (added || count != 0) return added;
+  count = 1;
+  --unusedKeywords_;
+  return true;
 }
 
-void KeywordTable::IndexRemove(std::string_view keyword) { IndexRemoveHashed(Hashed(keyword)); }
+void KeywordTable::IndexRemove(std::string_view keyword) {
+  IndexRemoveHashed(Hashed(keyword));
+  PurgeUnusedKeywords();
+}
 
 void KeywordTable::IndexRemoveHashed(const HashedKeyword& keyword) {
   auto it = keywordCounts_.find(keyword);
-  if (it != keywordCounts_.end() && --it->second == 0) keywordCounts_.erase(it);
+  if (it != keywordCounts_.end() && it->second > 0 && --it->second == 0) ++unusedKeywords_;
+}
+
+void KeywordTable::PurgeUnusedKeywords() {
+  // Rarely: only once the unused keywords outnumber twice the rest and a floor besides, so
+  // that a removal and its undo never pay for it, and the index stays within a few times
+  // what the list needs.
+  constexpr std::size_t kFloor = 1 << 16;
+  const std::size_t used = keywordCounts_.size() - unusedKeywords_;
+  if (unusedKeywords_ <= 2 * used + kFloor) return;
+  absl::erase_if(keywordCounts_, [](const auto& entry) { return entry.second == 0; });
+  unusedKeywords_ = 0;
 }
 
 }  // namespace kwq

@@ -216,7 +216,8 @@ class KeywordTable : public RowSink, public ListChangeSource {
   void IndexRemove(std::string_view keyword);
   void IndexRemoveHashed(const HashedKeyword& keyword);
   void IndexRemoveAll(const std::vector<PlacedRow>& rows);  // IndexRemove for each row's keyword
-  void IndexAddAll(const std::vector<PlacedRow>& rows);     // IndexAdd for each row's keyword
+  void PurgeUnusedKeywords();
+  void IndexAddAll(const std::vector<PlacedRow>& rows);  // IndexAdd for each row's keyword
   // Deletes the rows flagged in `doomed` (one flag per row) in one stable pass; returns
   // them, as TakeRows, moved out rather than copied.
   // When every row goes and `kept` is given, the index goes there whole.
@@ -260,6 +261,10 @@ class KeywordTable : public RowSink, public ListChangeSource {
   using IndexMap = absl::flat_hash_map<IndexedKeyword, int, KeywordHash, KeywordEqual,
                                        IndexAllocator<std::pair<const IndexedKeyword, int>>>;
   IndexMap keywordCounts_;
+  // Keywords the index keeps with a count of 0: a removed row's keyword stays, so that
+  // putting the row back (undo) finds it rather than copying it in again. Dropped all at
+  // once when they outnumber the rest well (PurgeUnusedKeywords).
+  std::size_t unusedKeywords_ = 0;
   std::uint64_t revision_ = 0;
   int firstChangedRow_ = 0;
   bool titlesChanged_ = true;

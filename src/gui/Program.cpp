@@ -316,9 +316,11 @@ void Program::RestoreRows(const std::shared_ptr<RestoredRows>& restored) {
   if (table_.Revision() != restored->revision) restored->disturbed = true;
   const std::size_t end = std::min(restored->rows.size(), restored->next + kRestoreRowsPerTurn);
   for (std::size_t i = restored->next; i < end; ++i) {
-    const ListRow& row = restored->rows[i];
+    ListRow& row = restored->rows[i];
     const int index = table_.AppendFullRow(row.cells);
     if (row.checkState) table_.SetCheckState(index, 1);
+    // Freed part by part: a million texts freed at the end would hold the window at once.
+    row = ListRow{};
   }
   restored->next = end;
   restored->revision = table_.Revision();
@@ -326,6 +328,8 @@ void Program::RestoreRows(const std::shared_ptr<RestoredRows>& restored) {
     QTimer::singleShot(0, &uiContext_, [this, restored] { RestoreRows(restored); });
     return;
   }
+  // A hundred thousand rows' emptied texts still take a moment to free: not on this thread.
+  if (!workers_.Start([rows = std::move(restored->rows)] {})) restored->rows.clear();
   // The list is now what the store holds: no need to write it all again.
   if (!restored->disturbed) table_.ForgetChanges();
   StartKeeping(restored->savedRevision);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <numeric>
 #include <set>
 #include <thread>
 
@@ -292,6 +293,36 @@ TEST(KeywordTable, KeywordIndexFollowsEveryChange) {
   list.DeleteAllRows();
   EXPECT_EQ(list.FindKeyword(Gbk("连衣裙")), -1);
   EXPECT_EQ(AppendIfNew(list, Row("1", "连衣裙")), 0);
+}
+
+// The index keeps a removed row's keyword, unused, so that its undo finds it again, and
+// drops those once they far outnumber the rest; either way the index answers as the rows
+// stand: a removed keyword is not found and may come back, as a new row or through undo.
+TEST(KeywordTable, RemovedKeywordsAreGoneFromTheIndexBeforeAndAfterItIsTidied) {
+  for (const int count : {10, 70000}) {  // 70,000: past the point where unused ones go
+    SCOPED_TRACE(count);
+    KeywordTable list;
+    std::vector<KeywordRow> rows;
+    for (int i = 0; i < count; ++i) rows.push_back(Row("", ("k" + std::to_string(i)).c_str()));
+    list.AppendRowsIfNewKeyword(rows, 1);
+    std::vector<int> doomed(count - 1);
+    std::iota(doomed.begin(), doomed.end(), 1);  // all but the first
+    std::vector<PlacedRow> taken = list.TakeRows(doomed);
+    ASSERT_EQ(list.RowCount(), 1);
+    EXPECT_EQ(list.FindKeyword("k0"), 0);
+    EXPECT_EQ(list.FindKeyword("k1"), -1);
+    EXPECT_EQ(list.FindKeyword("k" + std::to_string(count - 1)), -1);
+
+    EXPECT_EQ(AppendIfNew(list, Row("", "k1")), 1) << "a removed keyword may come back";
+    EXPECT_EQ(AppendIfNew(list, Row("", "k1")), -1);
+    list.DeleteRows({1});
+    list.InsertRows(std::move(taken));  // undo
+    ASSERT_EQ(list.RowCount(), count);
+    for (const int i : {0, 1, count / 2, count - 1}) {
+      EXPECT_EQ(list.FindKeyword("k" + std::to_string(i)), i);
+      EXPECT_EQ(AppendIfNew(list, Row("", ("k" + std::to_string(i)).c_str())), -1);
+    }
+  }
 }
 
 // The bulk append against the row-by-row loop it stands for: duplicates within the batch

@@ -460,8 +460,10 @@ void KeywordTable::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
 
 void KeywordTable::IndexAddAll(const std::vector<PlacedRow>& rows) {
   // As IndexRemoveAll: the slots of a batch are asked for before they are counted. Room
-  // for every keyword is made first, so that the index does not grow several times over.
-  keywordCounts_.reserve(keywordCounts_.size() + rows.size());
+  // for the keywords is made first, so that the index does not grow several times over;
+  // rows put back mostly find their keywords kept unused, which need no room.
+  keywordCounts_.reserve(keywordCounts_.size() + rows.size() -
+                         std::min(rows.size(), unusedKeywords_));
   constexpr std::size_t kBatch = 32;
   std::array<HashedKeyword, kBatch> keys;
   for (std::size_t i = 0; i < std::min(kBatch, rows.size()); ++i) rows[i].row.cells.Prefetch();

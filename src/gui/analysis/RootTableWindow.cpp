@@ -16,6 +16,11 @@
 #include "history/KeywordTrend.h"
 
 namespace kwq::gui {
+namespace {
+
+constexpr int kFittedRows = 300;
+
+}  // namespace
 
 void RootTableModel::SetRoots(RootRows rows, std::vector<std::size_t> order, int column,
                               bool descending) {
@@ -121,6 +126,9 @@ RootTableWindow::RootTableWindow(ResultListModel& list, QPlainTextEdit& deletion
   table_->verticalHeader()->setVisible(false);
   table_->verticalHeader()->setDefaultSectionSize(22);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Columns fit the rows in view and the next few hundred (Qt's default reads a thousand, a
+  // noticeable moment each time the table fills); the widest figures stand near the top.
+  table_->horizontalHeader()->setResizeContentsPrecision(kFittedRows);
   table_->sortByColumn(RootTableModel::kPopularity, Qt::DescendingOrder);
 
   status_ = Named(new QLabel(this), "词根分析状态");

@@ -206,6 +206,13 @@ TEST_F(UndoFindTest, ShownRowsFollowDeletionsArrivalsUndoAndSortWhileFinding) {
   EXPECT_NE(expected, (QStringList{U("dress a"), U("dress b"), U("red dress")}))
       << "the sort moved the rows";
   EXPECT_EQ(Shown(), expected);
+
+  // Typing on narrows what matched before, but a keyword rewritten meanwhile is judged anew.
+  ASSERT_FALSE(ToQString(table().GetCellText(0, kColKeyword)).contains(U("dres")));
+  table().WriteColumn(kColKeyword, {Gbk("dressy hat")});
+  bar()->Box()->setText(QStringLiteral("dress"));
+  EXPECT_EQ(Shown().front(), U("dressy hat"));
+  EXPECT_EQ(Shown().size(), 4);
 }
 
 // The rule while the view is narrowed: every command works on the whole list.

@@ -10,16 +10,24 @@ KeywordFindModel::KeywordFindModel(ResultListModel& source, QObject* parent)
     : QSortFilterProxyModel(parent), source_(source) {
   // Connected before the proxy's own handlers, so these run first: the matches are
   // marked stale before the proxy judges rows by their new indexes.
-  const auto stale = [this] { matchesCurrent_ = false; };
+  const auto stale = [this] {
+    matchesCurrent_ = false;
+    keywordsCurrent_ = false;
+  };
   connect(&source, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int) {
+            keywordsCurrent_ = false;
             if (static_cast<std::size_t>(first) < matches_.size()) matchesCurrent_ = false;
           });
   connect(&source, &QAbstractItemModel::rowsRemoved, this, stale);
   connect(&source, &QAbstractItemModel::rowsMoved, this, stale);
   connect(&source, &QAbstractItemModel::layoutChanged, this, stale);
   connect(&source, &QAbstractItemModel::modelReset, this, stale);
-  connect(&source, &QAbstractItemModel::dataChanged, this, stale);
+  // A check box ticked changes no keyword.
+  connect(&source, &QAbstractItemModel::dataChanged, this,
+          [stale](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (roles.size() != 1 || roles.front() != Qt::CheckStateRole) stale();
+          });
   setSourceModel(&source);
   // Rows are filtered when the text changes and when they arrive; a change to a row's
   // cells does not hide it while it is in view.
@@ -27,13 +35,20 @@ KeywordFindModel::KeywordFindModel(ResultListModel& source, QObject* parent)
 }
 
 void KeywordFindModel::SetFindText(const QString& text) {
+  const Text previous = std::move(needle_);
+  const bool matchedPrevious = matchesCurrent_ && keywordsCurrent_ && finder_.has_value();
   needle_ = ToText(text);
   finding_ = !text.isEmpty();
   // Keywords are GBK: a text that does not survive the trip cannot be in any of them.
   matchNone_ = finding_ && ToQString(needle_) != text;
   finder_.reset();
   if (finding_ && !matchNone_) finder_.emplace(needle_, true);
+  narrowing_ = matchedPrevious && finder_ && ContainsText(needle_, previous, true);
   matchesCurrent_ = false;
+  if (!finding_) {  // the bar closed or emptied: the copy is not worth keeping
+    keywords_ = PackedColumn();
+    keywordsCurrent_ = false;
+  }
   // One layout change for the whole view, rather than a notice per run of hidden rows.
   invalidate();
 }
@@ -49,10 +64,14 @@ QModelIndex KeywordFindModel::ViewIndex(int sourceRow, int column) const {
 
 void KeywordFindModel::MatchWholeList() const {
   if (matchesCurrent_) return;
-  const PackedColumn keywords = source_.Table().ReadPackedColumn(kColKeyword);
-  matches_.assign(keywords.size(), 0);
-  for (std::size_t row = 0; row < keywords.size(); ++row) {
-    matches_[row] = finder_->Find(keywords[row], 0) != kNotFound;
+  const bool narrowing = narrowing_ && keywordsCurrent_ && matches_.size() == keywords_.size();
+  if (!keywordsCurrent_) {
+    keywords_ = source_.Table().ReadPackedColumn(kColKeyword);
+    keywordsCurrent_ = true;
+  }
+  if (!narrowing) matches_.assign(keywords_.size(), 1);
+  for (std::size_t row = 0; row < keywords_.size(); ++row) {
+    if (matches_[row]) matches_[row] = finder_->Find(keywords_[row], 0) != kNotFound;
   }
   matchesCurrent_ = true;
 }

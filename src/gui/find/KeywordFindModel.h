@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/ListRows.h"
 #include "text/Text.h"
 #include "text/TextFinder.h"
 
@@ -46,6 +47,13 @@ class KeywordFindModel : public QSortFilterProxyModel {
   // are judged one by one; any other change of the list has it judged again when next asked.
   mutable std::vector<char> matches_;
   mutable bool matchesCurrent_ = false;
+  // The keyword column as last read, kept while the text is typed and the list does not
+  // change, so that the next keystroke need not read it again.
+  mutable PackedColumn keywords_;
+  mutable bool keywordsCurrent_ = false;
+  // The new text holds the one the matches were made for: only the rows that matched it
+  // can match, and only they are judged again.
+  bool narrowing_ = false;
 };
 
 }  // namespace kwq::gui

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "text/Numbers.h"
 
@@ -210,6 +212,32 @@ std::vector<int> PointsToDraw(const std::vector<OpportunityPoint>& points,
     if (i >= 0) drawn.push_back(i);
   }
   return drawn;
+}
+
+std::vector<int> CurrentRows(KeywordTable& list, const std::vector<OpportunityPoint>& points,
+                             const std::vector<int>& which) {
+  const PackedColumn keywords = list.ReadPackedColumn(kColKeyword);
+  // The first row of each trimmed keyword, made only when some point's row has moved.
+  std::unordered_map<std::string_view, int> firstRow;
+  const auto moved = [&](std::string_view keyword) {
+    if (firstRow.empty()) {
+      firstRow.reserve(keywords.size());
+      for (std::size_t row = 0; row < keywords.size(); ++row) {
+        firstRow.emplace(TrimSpacesView(keywords[row]), static_cast<int>(row));
+      }
+    }
+    const auto found = firstRow.find(TrimSpacesView(keyword));
+    return found == firstRow.end() ? -1 : found->second;
+  };
+  std::vector<int> rows;
+  rows.reserve(which.size());
+  for (const int i : which) {
+    const OpportunityPoint& point = points[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(point.row);
+    rows.push_back(at < keywords.size() && keywords[at] == point.keyword ? point.row
+                                                                         : moved(point.keyword));
+  }
+  return rows;
 }
 
 int CurrentRow(KeywordTable& list, const OpportunityPoint& point) {

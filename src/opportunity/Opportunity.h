@@ -109,5 +109,9 @@ std::vector<int> PointsToDraw(const std::vector<OpportunityPoint>& points,
 // else the first row with its keyword (rows may have moved since the map was read); -1
 // when the keyword is gone.
 int CurrentRow(KeywordTable& list, const OpportunityPoint& point);
+// CurrentRow of points[i] for each i of `which`, the list read once: for a drag over many
+// points.
+std::vector<int> CurrentRows(KeywordTable& list, const std::vector<OpportunityPoint>& points,
+                             const std::vector<int>& which);
 
 }  // namespace kwq

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CaseName.h"
 #include "app/KeywordTable.h"
 
@@ -225,6 +227,44 @@ TEST(CurrentRow, FollowsTheKeywordWhenRowsMoved) {
   EXPECT_EQ(CurrentRow(list, read.points[2]), 1);
   list.DeleteRows({1});
   EXPECT_EQ(CurrentRow(list, read.points[2]), -1);
+}
+
+// The many-point form against the one-point form, whatever became of the rows.
+TEST(CurrentRow, ManyPointsAtOnceAgreeWithOneAtATime) {
+  const struct {
+    const char* name;
+    std::function<void(KeywordTable&)> meanwhile;
+  } cases[] = {
+      {"nothing", [](KeywordTable&) {}},
+      {"rows reordered",
+       [](KeywordTable& l) {
+         l.PermuteRows({3, 2, 1, 0, 4});
+       }},
+      {"rows deleted",
+       [](KeywordTable& l) {
+         l.DeleteRows({0, 2});
+       }},
+      {"a keyword rewritten",
+       [](KeywordTable& l) {
+         l.WriteColumn(kColKeyword, {"x", " d "});
+       }},
+      {"a copy appended", [](KeywordTable& l) { l.AppendFullRow(Row(" b", "1", "1", "1%", "1")); }},
+      {"every row gone", [](KeywordTable& l) { l.DeleteAllRows(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeywordTable list;
+    for (const char* keyword : {"a", "b", "c", "d", "b "}) {
+      list.AppendFullRow(Row(keyword, "1", "1", "1%", "1"));
+    }
+    const OpportunityPoints read = ReadOpportunityPoints(list);
+    ASSERT_EQ(read.points.size(), 5u);
+    c.meanwhile(list);
+    const std::vector<int> which = {4, 0, 1, 2, 3};
+    std::vector<int> expected;
+    for (const int i : which) expected.push_back(CurrentRow(list, read.points[i]));
+    EXPECT_EQ(CurrentRows(list, read.points, which), expected);
+  }
 }
 
 }  // namespace

@@ -271,8 +271,8 @@ void OpportunityWindow::SelectRow(int index) {
 void OpportunityWindow::CheckRowsInside(const MapArea& area) {
   std::vector<int> states = list_.Table().ReadCheckStates();
   const int rowCount = static_cast<int>(states.size());
-  for (const int i : PointsInside(points_.points, area)) {
-    const int row = CurrentRow(list_.Table(), points_.points[i]);
+  for (const int row :
+       CurrentRows(list_.Table(), points_.points, PointsInside(points_.points, area))) {
     if (row >= 0 && row < rowCount) states[row] = 1;
   }
   list_.Table().SetCheckStates(states);

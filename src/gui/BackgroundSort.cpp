@@ -30,7 +30,6 @@ void BackgroundSort::Finish() {
 void BackgroundSort::Start(int column) {
   if (list_.RowCount() < kBackgroundRows) {
     SortByColumn(list_, column);
-    emit sorted(column);
     return;
   }
   std::optional<PendingSort> sort = PrepareSort(list_, column);
@@ -45,11 +44,10 @@ void BackgroundSort::Arrived() {
   running_.reset();
   if (!ApplySort(list_, *sort, watcher_.result())) {
     // Rows were deleted, moved or rewritten meanwhile: the click is read again as it
-    // stands, its direction unchanged since the title was not marked.
+    // stands, its direction unchanged since the title was not marked (the list may now be
+    // small enough to sort at once, and the clicks after it then follow).
     Start(sort->column);
-    return;
   }
-  emit sorted(sort->column);
   while (!running_ && !waiting_.empty()) {
     const int column = waiting_.front();
     waiting_.pop_front();

@@ -35,10 +35,6 @@ class BackgroundSort : public QObject {
   // works on the sorted list. Costs the UI thread only what is left of the work.
   void Finish();
 
- signals:
-  // The rows have been reordered by a click (also for a small list).
-  void sorted(int column);
-
  private:
   void Start(int column);
   void Arrived();

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <numeric>
 
 #include <QClipboard>
 #include <QDir>
@@ -228,36 +229,48 @@ TEST_F(BackgroundCommandsTest, AnExportFailingHalfWayLeavesTheOldFileAsItWas) {
 // A large list's order is worked out on the thread pool and arrives through the event loop,
 // so whatever the test does before it waits happens while the sort is under way.
 TEST_F(BackgroundCommandsTest, ALargeListSortsOffTheUiThreadWhileTheListChanges) {
-  const int count = BackgroundSort::kBackgroundRows + 10;
-  std::vector<KeywordRow> rows(count);
-  for (int i = 0; i < count; ++i) {
+  std::vector<KeywordRow> rows(BackgroundSort::kBackgroundRows + 10);
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
     rows[i][kColKeyword] = "k" + std::to_string(i);
     rows[i][kColPopularity] = std::to_string((i * 7919) % 1000);
   }
   table().AppendRowsIfNewKeyword(rows, 1);
   model().FlushAppends();
-  table().SetCheckState(0, 1);
   const auto popularities = [&] {
     std::vector<int> values;
     for (const Text& text : table().ReadColumn(kColPopularity)) values.push_back(std::stoi(text));
     return values;
   };
 
-  emit window().columnClicked(kColPopularity);
-  ASSERT_TRUE(program->Sorter().Busy());
-  window().MenuAction(MainWindow::kDeleteChecked)->trigger();  // the keys change under it
-  emit window().columnClicked(kColPopularity);                 // waits for the first
-  ASSERT_TRUE(WaitUntil([&] { return !program->Sorter().Busy(); }));
-  EXPECT_EQ(table().RowCount(), count - 1);
-  EXPECT_EQ(table().FindKeyword("k0"), -1);
-  std::vector<int> values = popularities();
-  EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "down, then up";
-  EXPECT_EQ(ToQString(table().GetColumnTitle(kColPopularity)), U("搜索人气↑"));
+  // Rows deleted under it (as a filter run's last step may): the click is read again, and
+  // the click waiting behind it follows, whether the list is still sorted off the thread or
+  // has become small enough to sort at once.
+  for (const int deleted : {1, 10}) {
+    SCOPED_TRACE(deleted);
+    const int before = table().RowCount();
+    emit window().columnClicked(kColPopularity);
+    ASSERT_TRUE(program->Sorter().Busy());
+    std::vector<int> doomed(deleted);
+    std::iota(doomed.begin(), doomed.end(), 0);
+    table().DeleteRows(doomed);
+    emit window().columnClicked(kColPopularity);  // waits for the first
+    ASSERT_TRUE(WaitUntil([&] { return !program->Sorter().Busy(); }));
+    EXPECT_EQ(table().RowCount(), before - deleted);
+    const std::vector<int> values = popularities();
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end())) << "down, then up";
+    EXPECT_EQ(ToQString(table().GetColumnTitle(kColPopularity)), U("搜索人气↑"));
+  }
+  ASSERT_LT(table().RowCount(), BackgroundSort::kBackgroundRows);
+  Fill({{"x1", "1"}, {"x2", "2"}, {"x3", "3"}, {"x4", "4"}, {"x5", "5"}, {"x6", "6"}});
+  ASSERT_EQ(table().RowCount(), BackgroundSort::kBackgroundRows + 5);
+  const int sorted = table().RowCount();
 
   emit window().columnClicked(kColPopularity);
   Fill({{"late", "5"}});  // a row a search adds meanwhile stays after the sorted ones
   ASSERT_TRUE(WaitUntil([&] { return !program->Sorter().Busy(); }));
+  const int count = sorted + 1;
   ASSERT_EQ(table().RowCount(), count);
+  std::vector<int> values;
   EXPECT_EQ(table().GetCellText(count - 1, kColKeyword), "late");
   values = popularities();
   EXPECT_TRUE(std::is_sorted(values.rbegin() + 1, values.rend()));

@@ -195,16 +195,18 @@ TEST_F(UndoFindTest, ShownRowsFollowDeletionsArrivalsUndoAndSortWhileFinding) {
   ASSERT_EQ(table().RowCount(), 6);
   EXPECT_EQ(Shown(), (QStringList{U("dress a"), U("dress b"), U("red dress")}));
 
+  // A sort moves the rows shown with their keywords, in their new order.
   emit window().columnClicked(kColPopularity);
-  bar()->Box()->setText(QStringLiteral("dres"));
   QStringList expected;
   for (const ListRow& row : table().ReadRows()) {
     const QString keyword = ToQString(row.cells[kColKeyword]);
-    if (keyword.contains(QStringLiteral("dres"))) expected << keyword;
+    if (keyword.contains(QStringLiteral("dress"))) expected << keyword;
   }
   ASSERT_EQ(expected.size(), 3);
   EXPECT_NE(expected, (QStringList{U("dress a"), U("dress b"), U("red dress")}))
       << "the sort moved the rows";
+  EXPECT_EQ(Shown(), expected) << "right after the click (a small list sorts at once)";
+  bar()->Box()->setText(QStringLiteral("dres"));
   EXPECT_EQ(Shown(), expected);
 
   // Typing on narrows what matched before, but a keyword rewritten meanwhile is judged anew.

@@ -23,14 +23,18 @@ KeywordFindModel::KeywordFindModel(ResultListModel& source, QObject* parent)
   connect(&source, &QAbstractItemModel::rowsMoved, this, stale);
   connect(&source, &QAbstractItemModel::layoutChanged, this, stale);
   connect(&source, &QAbstractItemModel::modelReset, this, stale);
-  // A check box ticked changes no keyword.
+  // A check box ticked changes no keyword. Rows that moved (a sort: every role of the rows
+  // changed) take the rows shown with them, so the rows are judged again at once; a cell
+  // edited in place does not hide its row.
   connect(&source, &QAbstractItemModel::dataChanged, this,
-          [stale](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
-            if (roles.size() != 1 || roles.front() != Qt::CheckStateRole) stale();
+          [this, stale](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+            if (roles.size() == 1 && roles.front() == Qt::CheckStateRole) return;
+            stale();
+            if (roles.isEmpty() && finding_) invalidate();
           });
   setSourceModel(&source);
-  // Rows are filtered when the text changes and when they arrive; a change to a row's
-  // cells does not hide it while it is in view.
+  // Rows are filtered when the text changes, when they arrive and when a sort moves them;
+  // a change to a row's cells does not hide it while it is in view.
   setDynamicSortFilter(false);
 }
 

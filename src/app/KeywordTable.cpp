@@ -175,7 +175,7 @@ std::vector<int> KeywordTable::AppendPackedLocked(std::vector<PackedCells>& rows
   const auto readAhead = [&](std::size_t i) {
     if (i >= rows.size()) return;
     ahead[i % kAhead] = Hashed(rows[i][kColKeyword]);
-    keywordCounts_.prefetch(ahead[i % kAhead]);
+    index_.ShardOf(ahead[i % kAhead].hash).prefetch(ahead[i % kAhead]);
   };
   for (std::size_t i = 0; i < kAhead; ++i) readAhead(i);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -197,8 +197,10 @@ int KeywordTable::FindKeyword(std::string_view trimmedKeyword) {
   int found = -1;
   Carry([&] {
     std::lock_guard lock(mutex_);
-    const auto entry = keywordCounts_.find(trimmedKeyword);
-    if (entry == keywordCounts_.end() || entry->second == 0) return;
+    const HashedKeyword keyword{trimmedKeyword, KeywordHash{}(trimmedKeyword)};
+    const IndexMap& shard = index_.ShardOf(keyword.hash);
+    const auto entry = shard.find(keyword);
+    if (entry == shard.end() || entry->second == 0) return;
     for (std::size_t row = 0; row < rows_.size(); ++row) {
       if (TrimSpaces(rows_[row].cells[kColKeyword]) == trimmedKeyword) {
         found = static_cast<int>(row);
@@ -322,8 +324,7 @@ void KeywordTable::DeleteAllRows() {
     std::lock_guard lock(mutex_);
     if (listener_) listener_->AllRowsAboutToBeRemoved();
     rows_.clear();
-    keywordCounts_.clear();
-    unusedKeywords_ = 0;
+    index_.Clear();
     ChangedFrom(0);
     if (listener_) listener_->AllRowsRemoved();
   });
@@ -344,9 +345,20 @@ std::vector<PlacedRow> KeywordTable::TakeRows(std::vector<int> rows) {
   return taken;
 }
 
+void KeywordTable::KeywordIndex::Clear() {
+  for (IndexMap& shard : shards) shard.clear();
+  size = 0;
+  unused = 0;
+}
+
+void KeywordTable::KeywordIndex::Swap(KeywordIndex& other) noexcept {
+  shards.swap(other.shards);
+  std::swap(size, other.size);
+  std::swap(unused, other.unused);
+}
+
 struct KeywordTable::KeptIndex::Held {
-  IndexMap map;
-  std::size_t unused = 0;
+  KeywordIndex index;
 };
 KeywordTable::KeptIndex::KeptIndex() = default;
 KeywordTable::KeptIndex::KeptIndex(KeptIndex&& other) noexcept = default;
@@ -424,11 +436,9 @@ std::vector<PlacedRow> KeywordTable::TakeLocked(const std::vector<char>& doomed,
   rows_.erase(out, rows_.end());
   if (rows_.empty() && kept) {
     kept->held_ = std::make_unique<KeptIndex::Held>();
-    kept->held_->map.swap(keywordCounts_);
-    kept->held_->unused = std::exchange(unusedKeywords_, 0);
+    kept->held_->index.Swap(index_);
   } else if (rows_.empty()) {
-    keywordCounts_.clear();  // every row went: nothing to look up keyword by keyword
-    unusedKeywords_ = 0;
+    index_.Clear();  // every row went: nothing to look up keyword by keyword
   } else {
     IndexRemoveAll(taken);
   }
@@ -451,7 +461,7 @@ void KeywordTable::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
     }
     for (std::size_t i = 0; i < count; ++i) {
       keys[i] = Hashed(rows[start + i].row.cells[kColKeyword]);
-      keywordCounts_.prefetch(keys[i]);
+      index_.ShardOf(keys[i].hash).prefetch(keys[i]);
     }
     for (std::size_t i = 0; i < count; ++i) IndexRemoveHashed(keys[i]);
   }
@@ -461,9 +471,13 @@ void KeywordTable::IndexRemoveAll(const std::vector<PlacedRow>& rows) {
 void KeywordTable::IndexAddAll(const std::vector<PlacedRow>& rows) {
   // As IndexRemoveAll: the slots of a batch are asked for before they are counted. Room
   // for the keywords is made first, so that the index does not grow several times over;
-  // rows put back mostly find their keywords kept unused, which need no room.
-  keywordCounts_.reserve(keywordCounts_.size() + rows.size() -
-                         std::min(rows.size(), unusedKeywords_));
+  // rows put back mostly find their keywords kept unused, which need no room. The hash
+  // spreads new keywords evenly, so each shard makes room for its share; the few keywords
+  // past a share grow their shard, which costs little.
+  const std::size_t share = (rows.size() - std::min(rows.size(), index_.unused)) / kShardCount;
+  if (share > 0) {
+    for (IndexMap& shard : index_.shards) shard.reserve(shard.size() + share);
+  }
   constexpr std::size_t kBatch = 32;
   std::array<HashedKeyword, kBatch> keys;
   for (std::size_t i = 0; i < std::min(kBatch, rows.size()); ++i) rows[i].row.cells.Prefetch();
@@ -475,7 +489,7 @@ void KeywordTable::IndexAddAll(const std::vector<PlacedRow>& rows) {
     }
     for (std::size_t i = 0; i < count; ++i) {
       keys[i] = Hashed(rows[start + i].row.cells[kColKeyword]);
-      keywordCounts_.prefetch(keys[i]);
+      index_.ShardOf(keys[i].hash).prefetch(keys[i]);
     }
     for (std::size_t i = 0; i < count; ++i) ++CountOf(keys[i]);
   }
@@ -502,9 +516,8 @@ void KeywordTable::InsertRows(std::vector<PlacedRow> rows, KeptIndex index) {
     if (accepted.empty()) return;
     if (listener_) listener_->RowsAboutToBeInserted(at);
     ChangedFrom(at.front());
-    if (rows_.empty() && keywordCounts_.empty() && index.held_ && accepted.size() == rows.size()) {
-      keywordCounts_.swap(index.held_->map);
-      unusedKeywords_ = index.held_->unused;
+    if (rows_.empty() && index_.size == 0 && index.held_ && accepted.size() == rows.size()) {
+      index_.Swap(index.held_->index);
     } else {
       IndexAddAll(accepted);
     }
@@ -597,14 +610,18 @@ KeywordTable::HashedKeyword KeywordTable::Hashed(std::string_view keyword) {
 int& KeywordTable::CountOf(const HashedKeyword& keyword) {
   // One look-up; the keyword is copied only when it is new.
   bool fresh = false;
-  int& count = keywordCounts_
+  int& count = index_.ShardOf(keyword.hash)
                    .lazy_emplace(keyword,
                                  [&](const auto& construct) {
                                    construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 0);
                                    fresh = true;
                                  })
                    ->second;
-  if (count == 0 && !fresh) --unusedKeywords_;  // the caller counts it in again
+  if (fresh) {
+    ++index_.size;
+  } else if (count == 0) {
+    --index_.unused;  // the caller counts it in again
+  }
   return count;
 }
 
@@ -612,16 +629,17 @@ void KeywordTable::IndexAdd(std::string_view keyword) { ++CountOf(Hashed(keyword
 
 bool KeywordTable::IndexAddIfNew(const HashedKeyword& keyword) {
   bool added = false;
-  int& count = keywordCounts_
+  int& count = index_.ShardOf(keyword.hash)
                    .lazy_emplace(keyword,
                                  [&](const auto& construct) {
                                    construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 1);
                                    added = true;
                                  })
                    ->second;
+  if (added) ++index_.size;
   if (added || count != 0) return added;
   count = 1;
-  --unusedKeywords_;
+  --index_.unused;
   return true;
 }
 
@@ -631,8 +649,9 @@ void KeywordTable::IndexRemove(std::string_view keyword) {
 }
 
 void KeywordTable::IndexRemoveHashed(const HashedKeyword& keyword) {
-  auto it = keywordCounts_.find(keyword);
-  if (it != keywordCounts_.end() && it->second > 0 && --it->second == 0) ++unusedKeywords_;
+  IndexMap& shard = index_.ShardOf(keyword.hash);
+  auto it = shard.find(keyword);
+  if (it != shard.end() && it->second > 0 && --it->second == 0) ++index_.unused;
 }
 
 void KeywordTable::PurgeUnusedKeywords() {
@@ -640,10 +659,13 @@ void KeywordTable::PurgeUnusedKeywords() {
   // that a removal and its undo never pay for it, and the index stays within a few times
   // what the list needs.
   constexpr std::size_t kFloor = 1 << 16;
-  const std::size_t used = keywordCounts_.size() - unusedKeywords_;
-  if (unusedKeywords_ <= 2 * used + kFloor) return;
-  absl::erase_if(keywordCounts_, [](const auto& entry) { return entry.second == 0; });
-  unusedKeywords_ = 0;
+  const std::size_t used = index_.size - index_.unused;
+  if (index_.unused <= 2 * used + kFloor) return;
+  for (IndexMap& shard : index_.shards) {
+    absl::erase_if(shard, [](const auto& entry) { return entry.second == 0; });
+  }
+  index_.size = used;
+  index_.unused = 0;
 }
 
 }  // namespace kwq

@@ -5,8 +5,10 @@
 #include <absl/hash/hash.h>
 #include <absl/strings/string_view.h>
 
+#include <array>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -240,8 +242,9 @@ class KeywordTable : public RowSink, public ListChangeSource {
   // copying the whole table (a vector stalls ~100 ms at 65k rows when it regrows).
   std::deque<Row> rows_;
   std::array<Text, kColumnCount> titles_;
-  // The index's memory, in large pages where the system allows them: the index is one
-  // block that grows by doubling, and a fresh block of small pages costs a fault per page.
+  // The index's memory, in large pages where the system allows them: each shard of the
+  // index is one block that grows by doubling, and a fresh block of small pages costs a
+  // fault per page.
   template <class T>
   struct IndexAllocator {
     using value_type = T;
@@ -260,11 +263,26 @@ class KeywordTable : public RowSink, public ListChangeSource {
   // node to allocate or chase, and takes a view of the keyword without copying it.
   using IndexMap = absl::flat_hash_map<IndexedKeyword, int, KeywordHash, KeywordEqual,
                                        IndexAllocator<std::pair<const IndexedKeyword, int>>>;
-  IndexMap keywordCounts_;
-  // Keywords the index keeps with a count of 0: a removed row's keyword stays, so that
-  // putting the row back (undo) finds it rather than copying it in again. Dropped all at
-  // once when they outnumber the rest well (PurgeUnusedKeywords).
-  std::size_t unusedKeywords_ = 0;
+  // The index, split by the high bits of the keyword's hash into shards that each grow on
+  // their own: a growth moves 1/64 of the keywords into a block 1/64 the size, a few
+  // milliseconds at a million keywords, where one table stalled ~200 ms for its 100 MB. The
+  // table within a shard places keywords by the low bits, which the shard leaves free.
+  static constexpr int kShardBits = 6;
+  static constexpr std::size_t kShardCount = std::size_t{1} << kShardBits;
+  struct KeywordIndex {
+    std::array<IndexMap, kShardCount> shards;
+    std::size_t size = 0;  // keywords in all shards
+    // Keywords the index keeps with a count of 0: a removed row's keyword stays, so that
+    // putting the row back (undo) finds it rather than copying it in again. Dropped all at
+    // once when they outnumber the rest well (PurgeUnusedKeywords).
+    std::size_t unused = 0;
+    IndexMap& ShardOf(std::size_t hash) {
+      return shards[hash >> (std::numeric_limits<std::size_t>::digits - kShardBits)];
+    }
+    void Clear();
+    void Swap(KeywordIndex& other) noexcept;
+  };
+  KeywordIndex index_;
   std::uint64_t revision_ = 0;
   int firstChangedRow_ = 0;
   bool titlesChanged_ = true;

@@ -325,6 +325,76 @@ TEST(KeywordTable, RemovedKeywordsAreGoneFromTheIndexBeforeAndAfterItIsTidied) {
   }
 }
 
+// A large list's keywords land in every shard of the index. Whether its removed keywords
+// were kept unused or tidied away, and whether the index handed to 清空's undo is taken
+// back whole or built again (rows were listed meanwhile), it answers for every keyword as
+// the rows stand, and so it does once the removal is undone too.
+TEST(KeywordTable, EveryKeywordAnswersAfterTheIndexIsTidiedAndTakenBack) {
+  constexpr int kCount = 100000;
+  const struct {
+    const char* name;
+    int keepEvery;  // rows i with i % keepEvery == 0 stay, the rest are removed before 清空
+  } removals[] = {
+      {"nothing removed", 1},
+      {"half removed: kept unused", 2},
+      {"nine in ten removed: past the point where unused ones go", 10},
+  };
+  const struct {
+    const char* name;
+    int others;  // rows of other keywords listed between 清空 and its undo
+  } meanwhiles[] = {{"nothing listed meanwhile", 0}, {"other rows listed meanwhile", 1000}};
+  const auto rowsOf = [](const char* prefix, int count) {
+    std::vector<KeywordRow> rows;
+    for (int i = 0; i < count; ++i) {
+      rows.push_back(Row("", (prefix + std::to_string(i)).c_str()));
+    }
+    return rows;
+  };
+  const std::vector<KeywordRow> rows = rowsOf("k", kCount);
+  for (const auto& removal : removals) {
+    for (const auto& meanwhile : meanwhiles) {
+      SCOPED_TRACE(std::string(removal.name) + ", " + meanwhile.name);
+      KeywordTable list;
+      list.AppendRowsIfNewKeyword(rows, 1);
+      const std::vector<ListRow> before = list.ReadRows();
+      std::vector<int> doomed;
+      for (int i = 0; i < kCount; ++i) {
+        if (i % removal.keepEvery != 0) doomed.push_back(i);
+      }
+      std::vector<PlacedRow> removed = list.TakeRows(doomed);
+      KeywordTable::TakenRows whole = list.TakeAllRows();
+      const std::vector<int> others =
+          list.AppendRowsIfNewKeyword(rowsOf("x", meanwhile.others), kCount + 1);
+      EXPECT_EQ(std::count(others.begin(), others.end(), -1), 0);
+      list.InsertRows(std::move(whole.rows), std::move(whole.index));
+      const int kept = (kCount + removal.keepEvery - 1) / removal.keepEvery;
+      ASSERT_EQ(list.RowCount(), kept + meanwhile.others);
+      for (int i = 0; i < kCount; ++i) {
+        const int expected = i % removal.keepEvery == 0 ? i / removal.keepEvery : -1;
+        // A keyword not in the list is answered by the index alone; a row is looked for
+        // only in a sample.
+        if (expected == -1 || i % 997 == 0) {
+          ASSERT_EQ(list.FindKeyword("k" + std::to_string(i)), expected) << i;
+        }
+      }
+      for (int j = 0; j < meanwhile.others; j += 99) {
+        EXPECT_EQ(list.FindKeyword("x" + std::to_string(j)), kept + j);
+      }
+      list.InsertRows(std::move(removed));  // undo of the removal
+      std::vector<ListRow> after = list.ReadRows();
+      ASSERT_EQ(after.size(), before.size() + meanwhile.others);
+      after.resize(before.size());
+      EXPECT_EQ(after, before);
+      const std::vector<int> again = list.AppendRowsIfNewKeyword(rows, 1);
+      EXPECT_EQ(std::count(again.begin(), again.end(), -1), kCount) << "every keyword is there";
+      for (const int i : {0, 1, kCount / 2, kCount - 1}) {
+        EXPECT_EQ(list.FindKeyword("k" + std::to_string(i)), i);
+      }
+      EXPECT_EQ(AppendIfNew(list, Row("", "new")), kCount + meanwhile.others);
+    }
+  }
+}
+
 // The bulk append against the row-by-row loop it stands for: duplicates within the batch
 // and against earlier rows, and numbers spent only on rows really added.
 TEST(KeywordTable, BulkAppendMatchesAppendingRowByRow) {

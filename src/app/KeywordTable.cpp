@@ -628,18 +628,10 @@ int& KeywordTable::CountOf(const HashedKeyword& keyword) {
 void KeywordTable::IndexAdd(std::string_view keyword) { ++CountOf(Hashed(keyword)); }
 
 bool KeywordTable::IndexAddIfNew(const HashedKeyword& keyword) {
-  bool added = false;
-  int& count = index_.ShardOf(keyword.hash)
-                   .lazy_emplace(keyword,
-                                 [&](const auto& construct) {
-                                   construct(IndexedKeyword{Text(keyword.text), keyword.hash}, 1);
-                                   added = true;
-                                 })
-                   ->second;
-  if (added) ++index_.size;
-  if (added || count != 0) return added;
+  // A new keyword and one kept unused both count 0 here.
+  int& count = CountOf(keyword);
+  if (count != 0) return false;
   count = 1;
-  --index_.unused;
   return true;
 }
 
